@@ -1,0 +1,14 @@
+// The process's entry: makes the host, calls the application's entry point
+// once, and runs the event loop until the window closes.
+
+#include "app/main.h"
+#include "ui/qt/host.h"
+
+int main(int argc, char** argv) {
+  ui::qt::Host host(argc, argv,
+                    {.applicationName = "corvale-demo",
+                     .desktopFileName = "org.corvale.Demo",
+                     .version = CORVALE_VERSION});
+  app::main();
+  return host.run();
+}

@@ -1,0 +1,222 @@
+// The declarative layer on its own: matching by kind and place, update requests,
+// and what happens when a page goes away.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "ui/build_context.h"
+#include "ui/controls.h"
+#include "ui/probe.h"
+#include "ui/qt/element_tree.h"
+#include "ui/state_object.h"
+#include "warnings.h"
+
+namespace {
+
+// A page whose build is whatever the test sets; `change` is its update request.
+struct ProgrammablePage {
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+  friend bool operator==(const ProgrammablePage&, const ProgrammablePage&) = default;
+};
+
+class ProgrammableState final : public ui::StateObject<ProgrammablePage> {
+ public:
+  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
+    ++builds;
+    return describe();
+  }
+  void change(const std::function<void()>& step) { requestUpdate(step); }
+  [[nodiscard]] std::function<void()> bump() { return handler(&ProgrammableState::increment); }
+
+  std::function<ui::Description()> describe = [] { return ui::TextLabel{.text = "start"}; };
+  int value = 0;
+  mutable int builds = 0;
+
+ private:
+  void increment() {
+    requestUpdate([this] { ++value; });
+  }
+};
+
+std::unique_ptr<ui::StateObjectBase> ProgrammablePage::createState() const {
+  return std::make_unique<ProgrammableState>();
+}
+
+ui::Description shell(ui::Description home) {
+  return ui::ApplicationShell{.title = "Layer test",
+                              .theme = ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()),
+                              .supportedLocales = {{.language = "en", .country = "US"}},
+                              .home = std::move(home)};
+}
+
+struct Fixture {
+  ui::qt::ElementTree tree{shell(ProgrammablePage{})};
+  ProgrammableState& state =
+      static_cast<ProgrammableState&>(*tree.findState(typeid(ProgrammablePage)));
+
+  Fixture() {
+    tree.window()->show();
+    if (!QTest::qWaitForWindowExposed(tree.window())) {
+      qFatal("the window never appeared");
+    }
+  }
+
+  void show(std::function<ui::Description()> describe) {
+    state.change([&] { state.describe = std::move(describe); });
+    tree.flush();
+  }
+};
+
+}  // namespace
+
+class LayerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { failOnQtWarnings(); }
+  void sameKindKeepsWidgetAndSetsOnlyWhatChanged();
+  void otherKindReplacesWidget();
+  void equalDescriptionsSetNothing();
+  void columnGrowsAndShrinksByPlace();
+  void entryFieldKeepsItsStateWhenSiblingsChange();
+  void requestsBeforeAFrameRebuildOnce();
+  void requestAfterPageIsGoneDoesNothing();
+  void themeIsInForceBelowTheShell();
+};
+
+void LayerTest::sameKindKeepsWidgetAndSetsOnlyWhatChanged() {
+  Fixture f;
+  f.show([] { return ui::TextLabel{.text = "one"}; });
+  QPointer<QLabel> label = f.tree.window()->findChild<QLabel*>();
+  QVERIFY(label);
+  const ui::Probe before = ui::probe();
+  f.show([] { return ui::TextLabel{.text = "two"}; });
+  QCOMPARE(f.tree.window()->findChild<QLabel*>(), label.data());
+  QCOMPARE(label->text(), QStringLiteral("two"));
+  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 1U);
+  QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
+}
+
+void LayerTest::otherKindReplacesWidget() {
+  Fixture f;
+  f.show([] { return ui::TextLabel{.text = "label"}; });
+  QPointer<QLabel> label = f.tree.window()->findChild<QLabel*>();
+  const ui::Probe before = ui::probe();
+  f.show([] { return ui::EntryField{.decoration = {.hint = "field"}}; });
+  auto* field = f.tree.window()->findChild<QLineEdit*>();
+  QVERIFY(field);
+  QCOMPARE(field->placeholderText(), QStringLiteral("field"));
+  QVERIFY(field->isVisibleTo(f.tree.window()));
+  QCOMPARE(ui::probe().widgetsReplaced - before.widgetsReplaced, 1U);
+  QVERIFY(f.tree.window()->findChild<QLabel*>() == nullptr);  // out of the window at once
+  QTRY_VERIFY(label.isNull());                                 // and deleted soon after
+}
+
+void LayerTest::equalDescriptionsSetNothing() {
+  Fixture f;
+  const auto page = [] {
+    return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{}}};
+  };
+  f.show(page);
+  const ui::Probe before = ui::probe();
+  f.state.change([] {});
+  f.tree.flush();
+  QCOMPARE(ui::probe().rebuilds - before.rebuilds, 1U);
+  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 0U);
+  QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
+}
+
+void LayerTest::columnGrowsAndShrinksByPlace() {
+  Fixture f;
+  auto column = [](std::vector<ui::Description> children) {
+    return [children] { return ui::Column{.children = children}; };
+  };
+  f.show(column({ui::TextLabel{.text = "a"}}));
+  QPointer<QLabel> first = f.tree.window()->findChild<QLabel*>();
+  f.show(column({ui::TextLabel{.text = "a"}, ui::TextLabel{.text = "b"}, ui::EntryField{}}));
+  QList<QLabel*> labels = f.tree.window()->findChildren<QLabel*>();
+  QCOMPARE(labels.size(), 2);
+  QVERIFY(labels.contains(first.data()));  // the first place kept its widget
+  auto y = [&](QWidget* w) { return w->mapTo(f.tree.window(), QPoint(0, 0)).y(); };
+  f.tree.window()->adjustSize();
+  QCoreApplication::processEvents();
+  QLabel* second = labels.at(0) == first ? labels.at(1) : labels.at(0);
+  QVERIFY(y(first) < y(second));
+  QVERIFY(y(second) < y(f.tree.window()->findChild<QLineEdit*>()));
+  f.show(column({ui::TextLabel{.text = "z"}}));
+  QCOMPARE(f.tree.window()->findChildren<QLabel*>().size(), 1);
+  QVERIFY(f.tree.window()->findChild<QLineEdit*>() == nullptr);
+  QCOMPARE(first->text(), QStringLiteral("z"));
+}
+
+void LayerTest::entryFieldKeepsItsStateWhenSiblingsChange() {
+  Fixture f;
+  f.show([] {
+    return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{}}};
+  });
+  auto* field = f.tree.window()->findChild<QLineEdit*>();
+  QTest::keyClicks(field, QStringLiteral("kept"));
+  field->setSelection(1, 2);
+  f.show([] {
+    return ui::Column{.children = {ui::TextLabel{.text = "b"}, ui::EntryField{}}};
+  });
+  QCOMPARE(f.tree.window()->findChild<QLineEdit*>(), field);
+  QCOMPARE(field->text(), QStringLiteral("kept"));
+  QCOMPARE(field->selectedText(), QStringLiteral("ep"));
+  // Another kind in the field's place is a new field: the old text goes with it.
+  f.show([] {
+    return ui::Column{.children = {ui::TextLabel{.text = "b"}, ui::TextLabel{.text = "c"},
+                                   ui::EntryField{}}};
+  });
+  QVERIFY(f.tree.window()->findChild<QLineEdit*>()->text().isEmpty());
+}
+
+void LayerTest::requestsBeforeAFrameRebuildOnce() {
+  Fixture f;
+  const int builds = f.state.builds;
+  for (int i = 0; i < 10; ++i) {
+    f.state.change([&] { ++f.state.value; });
+  }
+  QCOMPARE(f.state.value, 10);  // each change ran at once
+  QVERIFY(f.tree.flushPending());
+  QCOMPARE(f.state.builds, builds);
+  QCoreApplication::processEvents();  // the flush posted ahead of the next frame
+  QCOMPARE(f.state.builds, builds + 1);
+  QVERIFY(!f.tree.flushPending());
+}
+
+void LayerTest::requestAfterPageIsGoneDoesNothing() {
+  std::function<void()> press;
+  {
+    Fixture f;
+    press = f.state.bump();
+    press();
+    QCOMPARE(f.state.value, 1);
+    f.state.change([&] {});  // a rebuild is pending as the tree goes
+  }
+  press();                            // the page is gone: nothing happens, nothing crashes
+  QCoreApplication::processEvents();  // nor when the pending flush would have run
+}
+
+void LayerTest::themeIsInForceBelowTheShell() {
+  Fixture f;
+  ui::Colour seen;
+  struct ThemeProbe {
+    ui::Colour* out;
+    [[nodiscard]] ui::Description build(const ui::BuildContext& context) const {
+      *out = context.theme().primary;
+      return ui::TextLabel{.text = "x"};
+    }
+    bool operator==(const ThemeProbe&) const { return false; }
+  };
+  f.show([&] { return ThemeProbe{&seen}; });
+  QCOMPARE(seen.rgb, ui::ColourFamily::blue().shade(500).rgb);
+  QCOMPARE(ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).onPrimary.rgb, 0xffffffU);
+}
+
+QTEST_MAIN(LayerTest)
+#include "layer_test.moc"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/description.h"
+
+namespace ui {
+
+// The start operation: makes `root` the content of the application's window,
+// builds it and shows the first frame. Returns at once; the host's event loop
+// then delivers input to the controls. Starting again replaces the old root.
+void start(Description root);
+
+}  // namespace ui
