@@ -23,7 +23,9 @@ std::string decimal(std::int64_t value) {
 
 }  // namespace
 
-void main() { ui::start(MyApp{}); }
+void main() {
+  ui::start(MyApp{});
+}
 
 ui::Description MyApp::build(const ui::BuildContext& /*context*/) const {
   return ui::ApplicationShell{
@@ -41,16 +43,24 @@ std::unique_ptr<ui::StateObjectBase> MyHomePage::createState() const {
 ui::Description MyHomePageState::build(const ui::BuildContext& context) const {
   return ui::PageLayout{
       .topBar = ui::TopBar{.title = ui::TextLabel{.text = description().title}},
-      .body = ui::Centre{.child = ui::Column{.children = {
-          ui::TextLabel{.text = "You have pushed the button this many times:"},
-          ui::TextLabel{.text = decimal(_counter), .style = context.theme().text.mediumHeadline},
-          ui::EntryField{.decoration = {.hint = "Enter text", .border = ui::FieldBorder::outlined}},
-      }}},
-      .actionButton = ui::ActionButton{
-          .icon = ui::Icon{.glyph = ui::IconGlyph::add},
-          .tooltip = "Increment",
-          .onPress = handler(&MyHomePageState::_incrementCounter),
-      },
+      .body =
+          ui::Centre{
+              .child =
+                  ui::Column{
+                      .children =
+                          {
+                              ui::TextLabel{.text = "You have pushed the button this many times:"},
+                              ui::TextLabel{.text = decimal(_counter),
+                                            .style = context.theme().text.mediumHeadline},
+                              ui::EntryField{.decoration = {.hint = "Enter text",
+                                                            .border = ui::FieldBorder::outlined}},
+                          }}},
+      .actionButton =
+          ui::ActionButton{
+              .icon = ui::Icon{.glyph = ui::IconGlyph::add},
+              .tooltip = "Increment",
+              .onPress = handler(&MyHomePageState::_incrementCounter),
+          },
   };
 }
 

@@ -113,7 +113,7 @@ void LayerTest::otherKindReplacesWidget() {
   QVERIFY(field->isVisibleTo(f.tree.window()));
   QCOMPARE(ui::probe().widgetsReplaced - before.widgetsReplaced, 1U);
   QVERIFY(f.tree.window()->findChild<QLabel*>() == nullptr);  // out of the window at once
-  QTRY_VERIFY(label.isNull());                                 // and deleted soon after
+  QTRY_VERIFY(label.isNull());                                // and deleted soon after
 }
 
 void LayerTest::equalDescriptionsSetNothing() {
@@ -155,22 +155,18 @@ void LayerTest::columnGrowsAndShrinksByPlace() {
 
 void LayerTest::entryFieldKeepsItsStateWhenSiblingsChange() {
   Fixture f;
-  f.show([] {
-    return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{}}};
-  });
+  f.show([] { return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{}}}; });
   auto* field = f.tree.window()->findChild<QLineEdit*>();
   QTest::keyClicks(field, QStringLiteral("kept"));
   field->setSelection(1, 2);
-  f.show([] {
-    return ui::Column{.children = {ui::TextLabel{.text = "b"}, ui::EntryField{}}};
-  });
+  f.show([] { return ui::Column{.children = {ui::TextLabel{.text = "b"}, ui::EntryField{}}}; });
   QCOMPARE(f.tree.window()->findChild<QLineEdit*>(), field);
   QCOMPARE(field->text(), QStringLiteral("kept"));
   QCOMPARE(field->selectedText(), QStringLiteral("ep"));
   // Another kind in the field's place is a new field: the old text goes with it.
   f.show([] {
-    return ui::Column{.children = {ui::TextLabel{.text = "b"}, ui::TextLabel{.text = "c"},
-                                   ui::EntryField{}}};
+    return ui::Column{
+        .children = {ui::TextLabel{.text = "b"}, ui::TextLabel{.text = "c"}, ui::EntryField{}}};
   });
   QVERIFY(f.tree.window()->findChild<QLineEdit*>()->text().isEmpty());
 }

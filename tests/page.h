@@ -75,8 +75,7 @@ class RunningApp {
   [[nodiscard]] QWidget* window() const { return _host.tree()->window(); }
   [[nodiscard]] Page page() const { return Page::find(window()); }
   [[nodiscard]] app::MyHomePageState& state() const {
-    return static_cast<app::MyHomePageState&>(
-        *_host.tree()->findState(typeid(app::MyHomePage)));
+    return static_cast<app::MyHomePageState&>(*_host.tree()->findState(typeid(app::MyHomePage)));
   }
 
  private:

@@ -35,7 +35,9 @@ class PageTest : public QObject {
 
 namespace {
 
-void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+}
 
 }  // namespace
 
@@ -53,8 +55,8 @@ void PageTest::startsOnTheHomePageAtZero() {
                            static_cast<QWidget*>(page.count), static_cast<QWidget*>(page.field),
                            static_cast<QWidget*>(page.button)}) {
     QVERIFY2(control->isVisible(), control->metaObject()->className());
-    QVERIFY(page.window->rect().contains(control->geometry().translated(
-        control->parentWidget()->mapTo(page.window, QPoint(0, 0)))));
+    QVERIFY(page.window->rect().contains(
+        control->geometry().translated(control->parentWidget()->mapTo(page.window, QPoint(0, 0)))));
   }
   // Top to bottom: top bar, line, count, field; the number larger than the line.
   auto top = [&](QWidget* w) { return w->mapTo(page.window, QPoint(0, 0)).y(); };
@@ -63,8 +65,8 @@ void PageTest::startsOnTheHomePageAtZero() {
   QVERIFY(top(page.count) < top(page.field));
   QVERIFY(page.count->fontInfo().pixelSize() > page.line->fontInfo().pixelSize());
   // The button floats in the bottom-right corner.
-  const QPoint corner = page.button->mapTo(page.window, QPoint(page.button->width(),
-                                                               page.button->height()));
+  const QPoint corner =
+      page.button->mapTo(page.window, QPoint(page.button->width(), page.button->height()));
   QVERIFY(page.window->width() - corner.x() <= 24);
   QVERIFY(page.window->height() - corner.y() <= 24);
 }
@@ -130,8 +132,7 @@ void PageTest::countWrapsFromLargestToSmallest() {
   app::MyHomePageStateTestAccess::setCounter(app.state(),
                                              std::numeric_limits<std::int64_t>::max() - 1);
   const Page page = app.page();
-  const char* expected[] = {"9223372036854775807", "-9223372036854775808",
-                            "-9223372036854775807"};
+  const char* expected[] = {"9223372036854775807", "-9223372036854775808", "-9223372036854775807"};
   for (const char* text : expected) {
     click(page.button);
     Page::nextFrame();

@@ -93,10 +93,11 @@ struct Model final : DescriptionModel {
 class Description {
  public:
   template <class T>
-    requires(!std::same_as<std::remove_cvref_t<T>, Description>)
-  Description(T&& value)  // NOLINT(google-explicit-constructor): reads like the screen
-      : _model(std::make_shared<const detail::Model<std::remove_cvref_t<T>>>(
-            std::forward<T>(value))) {}
+  requires(!std::same_as<std::remove_cvref_t<T>, Description>)
+      Description(T&& value)  // NOLINT(google-explicit-constructor): reads like the screen
+      : _model(
+            std::make_shared<const detail::Model<std::remove_cvref_t<T>>>(std::forward<T>(value))) {
+  }
 
   [[nodiscard]] std::type_index kind() const { return _model->kind(); }
   [[nodiscard]] DescriptionRole role() const { return _model->role(); }
@@ -120,8 +121,7 @@ class Description {
   [[nodiscard]] std::unique_ptr<StateObjectBase> createState() const;  // in state_object.h
 
   friend bool operator==(const Description& a, const Description& b) {
-    return a._model == b._model ||
-           (a.kind() == b.kind() && a._model->sameKindEquals(*b._model));
+    return a._model == b._model || (a.kind() == b.kind() && a._model->sameKindEquals(*b._model));
   }
 
  private:

@@ -65,7 +65,8 @@ Theme Theme::fromPrimaryFamily(const ColourFamily& family) {
   theme.text.body = TextStyle{.pixelSize = 14, .weight = FontWeight::regular, .colour = ink};
   theme.text.topBarTitle =
       TextStyle{.pixelSize = 20, .weight = FontWeight::medium, .colour = theme.onPrimary};
-  theme.text.mediumHeadline = TextStyle{.pixelSize = 28, .weight = FontWeight::regular, .colour = ink};
+  theme.text.mediumHeadline =
+      TextStyle{.pixelSize = 28, .weight = FontWeight::regular, .colour = ink};
   return theme;
 }
 

@@ -30,7 +30,9 @@ QString toQString(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QColor toQColor(Colour colour) { return {colour.red(), colour.green(), colour.blue()}; }
+QColor toQColor(Colour colour) {
+  return {colour.red(), colour.green(), colour.blue()};
+}
 
 // Calls `set` with the new value of `field` when there is no previous
 // description or the field differs from it, and counts the setter.
@@ -146,8 +148,8 @@ class PageWidget final : public QWidget {
   void placeActionButton() {
     if (_actionButton) {
       const QSize size = _actionButton->sizeHint();
-      _actionButton->setGeometry(width() - size.width() - margin,
-                                 height() - size.height() - margin, size.width(), size.height());
+      _actionButton->setGeometry(width() - size.width() - margin, height() - size.height() - margin,
+                                 size.width(), size.height());
     }
   }
 
@@ -202,9 +204,7 @@ class EntryFieldWidget final : public QLineEdit {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
 
-  [[nodiscard]] QSize sizeHint() const override {
-    return {320, QLineEdit::sizeHint().height()};
-  }
+  [[nodiscard]] QSize sizeHint() const override { return {320, QLineEdit::sizeHint().height()}; }
 };
 
 class IconWidget final : public QWidget {

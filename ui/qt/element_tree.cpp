@@ -411,7 +411,9 @@ ElementTree::~ElementTree() {
   _root.reset();
 }
 
-QWidget* ElementTree::window() const { return _root->widget(); }
+QWidget* ElementTree::window() const {
+  return _root->widget();
+}
 
 void ElementTree::markDirty(Element* element) {
   if (element->dirty) {

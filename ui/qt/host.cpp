@@ -84,7 +84,9 @@ Host::~Host() {
   }
 }
 
-Host* Host::current() { return currentHost; }
+Host* Host::current() {
+  return currentHost;
+}
 
 void Host::start(Description root) {
   _tree.reset();
