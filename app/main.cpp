@@ -40,29 +40,27 @@ std::unique_ptr<ui::StateObjectBase> MyHomePage::createState() const {
   return std::make_unique<MyHomePageState>();
 }
 
+// The description is laid out like the page it describes; the formatter would
+// flatten that shape, so it is kept by hand.
+// clang-format off
 ui::Description MyHomePageState::build(const ui::BuildContext& context) const {
   return ui::PageLayout{
       .topBar = ui::TopBar{.title = ui::TextLabel{.text = description().title}},
-      .body =
-          ui::Centre{
-              .child =
-                  ui::Column{
-                      .children =
-                          {
-                              ui::TextLabel{.text = "You have pushed the button this many times:"},
-                              ui::TextLabel{.text = decimal(_counter),
-                                            .style = context.theme().text.mediumHeadline},
-                              ui::EntryField{.decoration = {.hint = "Enter text",
-                                                            .border = ui::FieldBorder::outlined}},
-                          }}},
-      .actionButton =
-          ui::ActionButton{
-              .icon = ui::Icon{.glyph = ui::IconGlyph::add},
-              .tooltip = "Increment",
-              .onPress = handler(&MyHomePageState::_incrementCounter),
-          },
+      .body = ui::Centre{.child = ui::Column{.children = {
+          ui::TextLabel{.text = "You have pushed the button this many times:"},
+          ui::TextLabel{.text = decimal(_counter),
+                        .style = context.theme().text.mediumHeadline},
+          ui::EntryField{.decoration = {.hint = "Enter text",
+                                        .border = ui::FieldBorder::outlined}},
+      }}},
+      .actionButton = ui::ActionButton{
+          .icon = ui::Icon{.glyph = ui::IconGlyph::add},
+          .tooltip = "Increment",
+          .onPress = handler(&MyHomePageState::_incrementCounter),
+      },
   };
 }
+// clang-format on
 
 void MyHomePageState::_incrementCounter() {
   requestUpdate([this] {
