@@ -25,16 +25,15 @@ bool isSet(const char* name) {
 // is wrong instead, and how to run anyway.
 [[noreturn]] void noDisplay(const char* detail) {
   std::fprintf(stderr,
-               "corvale-demo: cannot open a window: %s.\n"
-               "Run it inside a desktop session, or without one under a virtual display:"
-               " xvfb-run corvale-demo\n",
+               "corvale-demo: cannot open a window (%s); run it in a desktop session,"
+               " or without one under a virtual display: xvfb-run corvale-demo\n",
                detail);
   std::exit(1);  // NOLINT(concurrency-mt-unsafe)
 }
 
 void checkDisplay() {
   if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-    noDisplay("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    noDisplay("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
 }
 
