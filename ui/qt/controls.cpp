@@ -382,8 +382,6 @@ class ApplicationShellRealiser final : public Realiser<ApplicationShell, SingleC
         colours.setColor(group, QPalette::Text, toQColor(theme.onSurface));
         colours.setColor(group, QPalette::Highlight, toQColor(theme.primary));
         colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onPrimary));
-        colours.setColor(group, QPalette::ToolTipBase, toQColor(theme.onSurface));
-        colours.setColor(group, QPalette::ToolTipText, toQColor(theme.surface));
       }
       window.setPalette(colours);
       window.setFont(fontFor(window.font(), theme.text.body));
