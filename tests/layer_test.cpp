@@ -132,7 +132,7 @@ void LayerTest::equalDescriptionsSetNothing() {
 
 void LayerTest::columnGrowsAndShrinksByPlace() {
   Fixture f;
-  auto column = [](std::vector<ui::Description> children) {
+  auto column = [](const std::vector<ui::Description>& children) {
     return [children] { return ui::Column{.children = children}; };
   };
   f.show(column({ui::TextLabel{.text = "a"}}));

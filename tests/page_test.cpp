@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QToolTip>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -132,7 +133,8 @@ void PageTest::countWrapsFromLargestToSmallest() {
   app::MyHomePageStateTestAccess::setCounter(app.state(),
                                              std::numeric_limits<std::int64_t>::max() - 1);
   const Page page = app.page();
-  const char* expected[] = {"9223372036854775807", "-9223372036854775808", "-9223372036854775807"};
+  const std::array expected = {"9223372036854775807", "-9223372036854775808",
+                               "-9223372036854775807"};
   for (const char* text : expected) {
     click(page.button);
     Page::nextFrame();

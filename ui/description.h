@@ -92,9 +92,11 @@ struct Model final : DescriptionModel {
 // when they are of the same kind with equal settings.
 class Description {
  public:
+  // Implicit, so that `build` reads like the screen. The constraint leaves copies and
+  // moves to the copy and move constructors, which the check cannot see through.
   template <class T>
   requires(!std::same_as<std::remove_cvref_t<T>, Description>)
-      Description(T&& value)  // NOLINT(google-explicit-constructor): reads like the screen
+      Description(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
       : _model(
             std::make_shared<const detail::Model<std::remove_cvref_t<T>>>(std::forward<T>(value))) {
   }

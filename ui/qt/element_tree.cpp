@@ -402,7 +402,7 @@ class RootMount final : public Element {
   std::unique_ptr<Element> _child;
 };
 
-ElementTree::ElementTree(Description root) : _clock(std::make_unique<FrameClock>(*this)) {
+ElementTree::ElementTree(const Description& root) : _clock(std::make_unique<FrameClock>(*this)) {
   _root = std::make_unique<RootMount>(*this, root);
 }
 

@@ -25,7 +25,7 @@ class FrameClock;
 // and place: same kind keeps the widget and sets only what changed.
 class ElementTree {
  public:
-  explicit ElementTree(Description root);
+  explicit ElementTree(const Description& root);
   ElementTree(const ElementTree&) = delete;
   ElementTree& operator=(const ElementTree&) = delete;
   ~ElementTree();

@@ -87,9 +87,9 @@ Host* Host::current() {
   return currentHost;
 }
 
-void Host::start(Description root) {
+void Host::start(const Description& root) {
   _tree.reset();
-  _tree = std::make_unique<ElementTree>(std::move(root));
+  _tree = std::make_unique<ElementTree>(root);
   if (QWidget* window = _tree->window()) {
     window->show();
   }
@@ -105,12 +105,12 @@ int Host::run() {
 
 namespace ui {
 
-void start(Description root) {
+void start(const Description& root) {
   qt::Host* host = qt::Host::current();
   if (host == nullptr) {
     qFatal("ui::start: no host; make a ui::qt::Host before starting");
   }
-  host->start(std::move(root));
+  host->start(root);
 }
 
 }  // namespace ui

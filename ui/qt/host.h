@@ -28,7 +28,7 @@ class Host {
   ~Host();
 
   // Mounts `root` as the window's content and shows the first frame.
-  void start(Description root);
+  void start(const Description& root);
   // Runs the event loop until the window is closed; the process's exit code.
   int run();
 
