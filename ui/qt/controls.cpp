@@ -131,7 +131,8 @@ class PageWidget final : public QWidget {
     QSize size = QWidget::minimumSizeHint();
     if (_actionButton) {
       // Room for the button below the body's content, so it never covers the field.
-      size.rheight() += _actionButton->height() + 2 * margin;
+      // The body centres its content, so only half of what is added ends up below it.
+      size.rheight() += 2 * (_actionButton->height() + 2 * margin);
     }
     return size;
   }

@@ -1,0 +1,525 @@
+"""Runs the built program the way a user does and watches it from outside.
+
+A session owns a private display (Xvfb, or a headless Wayland compositor), a
+private runtime directory and a private font set. The program is driven only by
+real input (XTest through xdotool) and read back only through what any other
+client can see: the window's pixels, X properties and the accessibility bus.
+
+Run under `dbus-run-session`, so that the accessibility bus is the session's own.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+# pyatspi calls the client library's older names; that is not ours to fix.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
+
+WINDOW_TITLE = "Corvale Demo"
+TOP_BAR_TITLE = "Corvale Demo Home Page"
+LINE = "You have pushed the button this many times:"
+HINT = "Enter text"
+TOOLTIP = "Increment"
+
+# Timeouts are generous: a loaded CI machine is slow, and polling returns as soon
+# as the condition holds.
+TIMEOUT = 20.0
+
+
+def skip_unless(*tools, modules=()):
+    """Leaves with a clear message (and CTest's skip code) when a tool is missing."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    for module in modules:
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append("python module " + module)
+    if missing:
+        print("SKIPPED: needs " + ", ".join(missing) + " (install them with: scripts/deps test)")
+        sys.exit(SKIP)
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        print("SKIPPED: needs a private session bus; run under dbus-run-session")
+        sys.exit(SKIP)
+
+
+def demo_binary():
+    path = os.environ.get("CORVALE_DEMO")
+    if not path or not os.access(path, os.X_OK):
+        raise SystemExit("CORVALE_DEMO must name the built corvale-demo (got %r)" % path)
+    return path
+
+
+def wait_for(condition, what, timeout=TIMEOUT, pump=None):
+    """Polls `condition` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    delay = 0.01
+    while True:
+        if pump:
+            pump()
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(delay)
+        delay = min(delay * 2, 0.1)
+
+
+def artifacts_dir():
+    path = os.environ.get("CORVALE_E2E_ARTIFACTS") or os.path.join(tempfile.gettempdir(), "corvale-e2e")
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def private_fonts(root):
+    """A fontconfig set-up that sees exactly the fonts of Debian's fonts-dejavu-core.
+
+    Whatever else the machine has installed, text renders the same, so the
+    pinned screenshots stay comparable from machine to machine.
+    """
+    try:
+        listing = subprocess.run(["dpkg-query", "-L", "fonts-dejavu-core"], check=True,
+                                 capture_output=True, text=True).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        print("SKIPPED: needs the Debian package fonts-dejavu-core (scripts/deps test)")
+        sys.exit(SKIP)
+    fonts = os.path.join(root, "fonts")
+    os.makedirs(fonts)
+    for path in listing:
+        if path.endswith(".ttf") and os.path.isfile(path):
+            os.symlink(path, os.path.join(fonts, os.path.basename(path)))
+    config = os.path.join(root, "fonts.conf")
+    with open(config, "w") as out:
+        out.write("""<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>%s</dir>
+  <cachedir>%s</cachedir>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintslight</const></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+  </match>
+</fontconfig>
+""" % (fonts, os.path.join(root, "fontcache")))
+    return config
+
+
+def clean_environment(runtime_dir, fonts_conf):
+    """The environment a user's session would give the program, minus anything of
+    the machine that changes its look (scale, style, fonts, language)."""
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("QT_", "WAYLAND_", "XDG_"))
+           and key not in ("DISPLAY", "XAUTHORITY", "LANGUAGE", "LC_ALL", "FONTCONFIG_FILE")}
+    env.update(XDG_RUNTIME_DIR=runtime_dir, FONTCONFIG_FILE=fonts_conf, LANG="C.UTF-8",
+               # Qt's bridge to the accessibility bus starts only when a screen
+               # reader asks for it, or when told to.
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    return env
+
+
+class Session:
+    """A private display with the program on it; subclasses say which display."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="corvale-e2e-")
+        self.runtime_dir = os.path.join(self.root, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        self.env = clean_environment(self.runtime_dir, private_fonts(self.root))
+        self.app = None
+        self._processes = []
+
+    def _spawn(self, argv, env=None, **kwargs):
+        process = subprocess.Popen(argv, env=env or self.env, start_new_session=True, **kwargs)
+        self._processes.append(process)
+        return process
+
+    def start_app(self, scale=None, extra_env=None):
+        env = dict(self.env)
+        if scale is not None:
+            env["QT_SCALE_FACTOR"] = str(scale)
+        env.update(extra_env or {})
+        self.app_log = open(os.path.join(self.root, "app.log"), "w+")
+        self.app = self._spawn([demo_binary()], env=env, stdout=self.app_log,
+                               stderr=subprocess.STDOUT)
+        return self.app
+
+    def app_output(self):
+        self.app_log.flush()
+        self.app_log.seek(0)
+        return self.app_log.read()
+
+    def stop_app(self):
+        if self.app is not None:
+            self.app_log.close()
+            self._stop(self.app)
+            self._processes.remove(self.app)
+            self.app = None
+
+    @staticmethod
+    def _stop(process):
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    def close(self):
+        for process in reversed(self._processes):
+            self._stop(process)
+        self._processes.clear()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class XSession(Session):
+    """Xvfb on a free display number, with a screen as large as the largest window
+    that the page must serve."""
+
+    SCREEN = (3840, 2160)
+
+    def __init__(self):
+        super().__init__()
+        read_end, write_end = os.pipe()
+        # No window manager: the program's window sits at the screen's origin,
+        # exactly where it asks to be.
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     "%dx%dx24" % self.SCREEN, "-dpi", "96", "-nolisten", "tcp",
+                     "-noreset"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise AssertionError("Xvfb did not report its display")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise AssertionError("Xvfb exited before it reported its display")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env["DISPLAY"] = self.display
+        self.wid = None
+
+    # ------------------------------------------------------------- X tools ----
+
+    def x(self, *argv, check=True):
+        return subprocess.run(list(argv), env=self.env, check=check, capture_output=True,
+                              text=True, timeout=TIMEOUT).stdout
+
+    def xdotool(self, *args):
+        return self.x("xdotool", *[str(arg) for arg in args])
+
+    def start_app(self, scale=None, extra_env=None):
+        # Any earlier window is gone, and the pointer rests off the window.
+        self.xdotool("mousemove", self.SCREEN[0] - 1, self.SCREEN[1] - 1)
+        app = super().start_app(scale, extra_env)
+
+        def window():
+            if app.poll() is not None:
+                raise AssertionError("corvale-demo exited with %s:\n%s" % (app.returncode, self.app_output()))
+            found = self.x("xdotool", "search", "--onlyvisible", "--pid", str(app.pid), check=False).split()
+            return found[0] if found else None
+
+        self.wid = wait_for(window, "the program's window to show")
+        return app
+
+    def window_name(self):
+        return self.xdotool("getwindowname", self.wid).strip()
+
+    def window_geometry(self):
+        """(x, y, width, height) of the program's window on the screen."""
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", self.wid).split():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def focus_window(self):
+        # No window manager: give the window the keyboard as a manager would.
+        self.xdotool("windowfocus", "--sync", self.wid)
+
+    # The X server handles XTest input in order, so a click lands where the move
+    # went; no waiting in between (`mousemove --sync` hangs when the pointer is
+    # already there).
+    def click(self, x, y, times=1, delay_ms=40):
+        self.xdotool("mousemove", x, y, "click", "--repeat", times, "--delay", delay_ms, 1)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", x, y)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", 30, *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 30, text)
+
+    def resize(self, width, height):
+        self.xdotool("windowsize", "--sync", self.wid, width, height)
+
+    def screenshot(self, window=None):
+        """The window's pixels as an Image, read back from the X server."""
+        data = subprocess.run(["import", "-window", window or self.wid, "-depth", "8", "ppm:-"],
+                              env=self.env, check=True, capture_output=True, timeout=TIMEOUT).stdout
+        return Image.from_ppm(data)
+
+
+class Image:
+    """Packed 8-bit RGB pixels; just enough to look at regions from Python."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields = []
+        position = 0
+        while len(fields) < 4:
+            while data[position:position + 1].isspace():
+                position += 1
+            start = position
+            while not data[position:position + 1].isspace():
+                position += 1
+            fields.append(data[start:position])
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise AssertionError("unexpected image format %r" % fields)
+        width, height = int(fields[1]), int(fields[2])
+        return cls(width, height, data[position + 1:position + 1 + 3 * width * height])
+
+    @classmethod
+    def load(cls, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                              capture_output=True, timeout=TIMEOUT).stdout
+        return cls.from_ppm(data)
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, x, y, width, height):
+        """Pixels of a rectangle (clipped to the image), row by row."""
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + width), min(self.height, y + height)
+        for row in range(y0, y1):
+            line = self.pixels[3 * (row * self.width + x0):3 * (row * self.width + x1)]
+            for column in range(x1 - x0):
+                yield x0 + column, row, tuple(line[3 * column:3 * column + 3])
+
+    def save(self, path):
+        header = b"P6\n%d %d\n255\n" % (self.width, self.height)
+        subprocess.run(["convert", "ppm:-", path], input=header + self.pixels, check=True,
+                       timeout=TIMEOUT)
+
+
+def close_to(colour, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def luminance(colour):
+    r, g, b = colour
+    return (2126 * r + 7152 * g + 722 * b) // 10000
+
+
+def hex_colour(value):
+    return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+
+
+# ------------------------------------------------------------ accessibility ----
+
+class Bus:
+    """The program as a screen reader sees it, on the session's accessibility bus."""
+
+    def __init__(self):
+        import pyatspi  # noqa: deferred so a missing module gives the skip message
+        from gi.repository import Atspi, GLib
+        self.pyatspi, self.Atspi, self.GLib = pyatspi, Atspi, GLib
+        self.events = []
+        self._listening = set()
+
+    def pump(self):
+        # A round trip to the registry makes the client library read what waits on
+        # its connection; the main loop then hands the events to the listeners.
+        self.pyatspi.Registry.getDesktop(0).get_child_count()
+        context = self.GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def listen(self, event_type):
+        """Records events of this type from now on (as a screen reader hears them)."""
+        if event_type not in self._listening:
+            self._listening.add(event_type)
+            self.pyatspi.Registry.registerEventListener(self._record, event_type)
+
+    def _record(self, event):
+        try:
+            name = event.source.name
+        except Exception:  # the source may be gone already
+            name = None
+        self.events.append((event.type, event.source.path, name))
+
+    def application(self, pid):
+        """The program's accessible application, once its window is on the bus."""
+        def find():
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                try:
+                    if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                        return app
+                except Exception:
+                    continue
+            return None
+        return wait_for(find, "the program on the accessibility bus", pump=self.pump)
+
+    def fresh(self, node):
+        """Drops what the client library cached, so a read asks the program."""
+        node.clear_cache()
+        return node
+
+    def walk(self, node):
+        yield node
+        for index in range(node.childCount):
+            child = node.getChildAtIndex(index)
+            if child is not None:
+                yield from self.walk(child)
+
+    def find(self, app, role, name=None, description=None):
+        """The one object with this role (and name / description) in the program."""
+        self.fresh(app)
+        matches = [node for node in self.walk(app)
+                   if node.getRole() == role
+                   and (name is None or node.name == name)
+                   and (description is None or node.description == description)]
+        if len(matches) != 1:
+            raise AssertionError("expected one %s named %r, found %d" % (
+                self.Atspi.Role(role).value_nick, name, len(matches)))
+        return matches[0]
+
+    def extents(self, node):
+        """(x, y, width, height) on the screen, as the program reports it."""
+        box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def states(self, node):
+        return set(self.fresh(node).getState().getStates())
+
+    def text(self, node):
+        return self.fresh(node).queryText().getText(0, -1)
+
+
+class Page:
+    """The page's controls on the accessibility bus, found by what they show."""
+
+    def __init__(self, bus, app):
+        pyatspi = bus.pyatspi
+        self.bus, self.app = bus, app
+        self.title = bus.find(app, pyatspi.ROLE_LABEL, TOP_BAR_TITLE)
+        self.line = bus.find(app, pyatspi.ROLE_LABEL, LINE)
+        self.field = bus.find(app, pyatspi.ROLE_TEXT)
+        self.button = bus.find(app, pyatspi.ROLE_PUSH_BUTTON)
+        labels = [node for node in bus.walk(app) if node.getRole() == pyatspi.ROLE_LABEL
+                  and node.name not in (TOP_BAR_TITLE, LINE)]
+        if len(labels) != 1:
+            raise AssertionError("expected one count label, found %r" % [n.name for n in labels])
+        self.count = labels[0]
+
+    def count_text(self):
+        return self.bus.fresh(self.count).name
+
+    def wait_count(self, expected):
+        expected = str(expected)
+        try:
+            return wait_for(lambda: self.count_text() == expected, "the count to read %s" % expected,
+                            pump=self.bus.pump)
+        except AssertionError:
+            raise AssertionError("the count reads %r, expected %r" % (self.count_text(), expected))
+
+    def field_text(self):
+        return self.bus.text(self.field)
+
+    def wait_field(self, expected):
+        try:
+            return wait_for(lambda: self.field_text() == expected, "the field to read %r" % expected,
+                            pump=self.bus.pump)
+        except AssertionError:
+            raise AssertionError("the field reads %r, expected %r" % (self.field_text(), expected))
+
+    def centre(self, node):
+        x, y, width, height = self.bus.extents(node)
+        return x + width // 2, y + height // 2
+
+
+class ProgramTestCase(unittest.TestCase):
+    """One display and bus for the class; a freshly started program for each test."""
+
+    SCALE = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession()
+        cls.bus = Bus()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def setUp(self):
+        self.app = self.session.start_app(scale=self.SCALE)
+        self.addCleanup(self.session.stop_app)
+        self.addCleanup(self._keep_look_on_failure)
+        self.page = Page(self.bus, self.bus.application(self.app.pid))
+        self.window = self.page.title.parent
+        while self.window.parent is not None and self.window.parent.getRole() != self.bus.pyatspi.ROLE_APPLICATION:
+            self.window = self.window.parent
+        # The bus speaks in the program's own coordinates; X in the screen's pixels.
+        self.scale = self.session.window_geometry()[2] / self.bus.extents(self.window)[2]
+
+    def _keep_look_on_failure(self):
+        # A failing test leaves the window's last look behind for whoever reads the log.
+        outcome = getattr(self, "_outcome", None)
+        if outcome is None or getattr(outcome, "success", True) or not self.session.wid:
+            return
+        path = os.path.join(artifacts_dir(), self.id().split(".")[-1] + ".png")
+        try:
+            self.session.screenshot().save(path)
+            print("\nthe window at the failure: " + path + "\nthe program said:\n" + self.session.app_output())
+        except Exception:
+            pass
+
+    def on_screen(self, node):
+        """A control's box in the window's pixels."""
+        x, y, width, height = self.bus.extents(node)
+        wx, wy = self.bus.extents(self.window)[:2]
+        s = self.scale
+        return (round((x - wx) * s), round((y - wy) * s), round(width * s), round(height * s))
+
+    def click(self, node, times=1):
+        x, y, width, height = self.on_screen(node)
+        wx, wy = self.session.window_geometry()[:2]
+        self.session.click(wx + x + width // 2, wy + y + height // 2, times=times)
+
+    def hover(self, node):
+        x, y, width, height = self.on_screen(node)
+        wx, wy = self.session.window_geometry()[:2]
+        # Two moves: the program sees the pointer enter, then rest.
+        self.session.move(wx + x + 1, wy + y + 1)
+        self.session.move(wx + x + width // 2, wy + y + height // 2)
+
+
+def main():
+    """unittest's runner, verbose, with the exit code that CTest reads. It keeps
+    the warning filters above (by default it would reset them)."""
+    unittest.main(verbosity=2, warnings=False)

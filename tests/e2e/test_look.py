@@ -1,0 +1,162 @@
+"""The look of the window, pinned: golden screenshots at scale 1 and 2, and a page
+that stays whole from its smallest window up to 3840x2160.
+
+Set CORVALE_UPDATE_GOLDENS=1 (scripts/screenshots does) to write the goldens and
+the README's screenshot instead of comparing with them.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+
+import harness
+from harness import HINT, LINE, TOP_BAR_TITLE, luminance, wait_for
+
+harness.skip_unless("Xvfb", "xdotool", "xprop", "import", "convert", "compare", modules=("pyatspi",))
+
+GOLDEN_DIR = os.environ.get("CORVALE_GOLDEN_DIR") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "golden")
+UPDATE = os.environ.get("CORVALE_UPDATE_GOLDENS") == "1"
+
+# A pixel differs when its colour is further than this from the golden's (in
+# ImageMagick's fuzz, a share of the largest distance): more than rounding in a
+# blend, less than one shade of the theme's blue from the next (about 4.5%).
+FUZZ_PERCENT = 3
+# Differing pixels allowed per logical pixel of area: a few stray edge pixels, far
+# fewer than a blurred icon's edges or the smallest moved control.
+BUDGET_PER_SCALE_SQUARED = 16
+
+
+def differing_pixels(golden, actual, diff):
+    """How many pixels of `actual` differ from `golden`; marks them in `diff`."""
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "%d%%" % FUZZ_PERCENT,
+                             golden, actual, diff], capture_output=True, text=True,
+                            timeout=harness.TIMEOUT)
+    if result.returncode not in (0, 1):
+        raise AssertionError("compare failed: " + result.stderr)
+    return int(float(result.stderr.split()[0]))
+
+
+class Look:
+    """The checks, run at the scale of each subclass."""
+
+    def settled_screenshot(self):
+        """The window once two looks in a row agree: the first frame is drawn."""
+        previous = [None]
+
+        def stable():
+            image = self.session.screenshot()
+            same = previous[0] is not None and image.pixels == previous[0].pixels
+            previous[0] = image
+            return image if same else None
+
+        return wait_for(stable, "the window to finish drawing")
+
+    def test_matches_the_golden(self):
+        name = "window-scale%d.png" % self.SCALE
+        golden = os.path.join(GOLDEN_DIR, name)
+        image = self.settled_screenshot()
+        if UPDATE:
+            image.save(golden)
+            if self.SCALE == 1:
+                shutil.copyfile(golden, os.path.join(GOLDEN_DIR, "..", "..", "docs", "screenshot.png"))
+            self.skipTest("wrote " + golden)
+        self.assertTrue(os.path.exists(golden), "no golden %s: run scripts/screenshots" % golden)
+        actual = os.path.join(harness.artifacts_dir(), "actual-" + name)
+        diff = os.path.join(harness.artifacts_dir(), "diff-" + name)
+        image.save(actual)
+        expected = harness.Image.load(golden)
+        self.assertEqual((image.width, image.height), (expected.width, expected.height),
+                         "the window's size differs from the golden's")
+        budget = BUDGET_PER_SCALE_SQUARED * self.SCALE ** 2
+        differing = differing_pixels(golden, actual, diff)
+        self.assertLessEqual(differing, budget,
+                             "%d pixels differ from %s (budget %d); see %s and %s"
+                             % (differing, golden, budget, actual, diff))
+
+    # -------------------------------------------------------------- sizes ----
+
+    def minimum_size(self):
+        hints = self.session.x("xprop", "-id", self.session.wid, "WM_NORMAL_HINTS")
+        found = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        self.assertIsNotNone(found, "the window names no minimum size:\n" + hints)
+        return int(found.group(1)), int(found.group(2))
+
+    def boxes(self):
+        page = self.page
+        return {name: self.bus.extents(node) for name, node in (
+            ("window", self.window), ("title", page.title), ("line", page.line),
+            ("count", page.count), ("field", page.field), ("button", page.button))}
+
+    def ink(self, image):
+        """How much of each text shows: its pixels that are not background."""
+        def drawn(node, background_luminance, inset=0):
+            x, y, width, height = self.on_screen(node)
+            return sum(1 for _, _, colour in image.region(x + inset, y + inset, width - 2 * inset,
+                                                          height - 2 * inset)
+                       if abs(luminance(colour) - background_luminance) > 60)
+        bar = luminance(image.pixel(1, 1))
+        return {"title": drawn(self.page.title, bar), "line": drawn(self.page.line, 255),
+                "count": drawn(self.page.count, 255), "hint": drawn(self.page.field, 255, inset=3)}
+
+    def resize(self, width, height):
+        self.session.resize(width, height)
+        wanted = (round(width / self.scale), round(height / self.scale))
+        wait_for(lambda: tuple(self.bus.extents(self.window)[2:]) == wanted,
+                 "the window to take %dx%d" % (width, height))
+        last = [None]
+
+        def settled():
+            boxes = self.boxes()
+            same = boxes == last[0]
+            last[0] = boxes
+            return boxes if same else None
+
+        return wait_for(settled, "the page to settle at %dx%d" % (width, height))
+
+    def test_whole_from_the_smallest_window_to_3840x2160(self):
+        natural = self.boxes()
+        natural_ink = self.ink(self.settled_screenshot())
+        self.assertGreater(min(natural_ink.values()), 20, natural_ink)
+        smallest = self.minimum_size()
+        largest = harness.XSession.SCREEN
+        for width, height in (smallest, (smallest[0], largest[1]), (largest[0], smallest[1]), largest):
+            with self.subTest(size="%dx%d" % (width, height)):
+                boxes = self.resize(width, height)
+                wx, wy, ww, wh = boxes["window"]
+                for name in ("title", "line", "count", "field", "button"):
+                    x, y, w, h = boxes[name]
+                    self.assertTrue(wx <= x and wy <= y and x + w <= wx + ww and y + h <= wy + wh,
+                                    "%s %r is cut off by the window %r" % (name, boxes[name], boxes["window"]))
+                for name in ("title", "line", "count"):
+                    self.assertGreaterEqual(boxes[name][2:], natural[name][2:], name + " is squeezed")
+                self.assertEqual(boxes["field"][3], natural["field"][3], "the field's height changed")
+                names = ["title", "line", "count", "field", "button"]
+                for i, first in enumerate(names):
+                    for second in names[i + 1:]:
+                        self.assertFalse(overlap(boxes[first], boxes[second]),
+                                         "%s %r overlaps %s %r" % (first, boxes[first], second, boxes[second]))
+                # Every text shows whole: as much of it is drawn as at the natural size.
+                ink = self.ink(self.session.screenshot())
+                for name, amount in natural_ink.items():
+                    self.assertAlmostEqual(ink[name], amount, delta=amount * 0.05,
+                                           msg="%s is not drawn whole" % name)
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+class AtScale1(Look, harness.ProgramTestCase):
+    SCALE = 1
+
+
+class AtScale2(Look, harness.ProgramTestCase):
+    SCALE = 2
+
+
+if __name__ == "__main__":
+    harness.main()

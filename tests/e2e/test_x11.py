@@ -1,0 +1,185 @@
+"""The program on a real X server, used with real mouse and keyboard input.
+
+Everything is read back from outside: the window's pixels, its X properties and
+the accessibility bus.
+"""
+
+import harness
+from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to, hex_colour, luminance, wait_for
+
+harness.skip_unless("Xvfb", "xdotool", "xprop", "import", "convert", modules=("pyatspi",))
+
+PRIMARY = hex_colour(0x2196F3)
+ON_PRIMARY = hex_colour(0xFFFFFF)
+
+
+def dark(colour):
+    return luminance(colour) < 90
+
+
+def grey(colour):
+    return 100 <= luminance(colour) <= 225
+
+
+class OnScreen(harness.ProgramTestCase):
+    def pixels(self, image, node, inset=0, predicate=dark):
+        x, y, width, height = self.on_screen(node)
+        box = (x + inset, y + inset, width - 2 * inset, height - 2 * inset)
+        return [(px, py) for px, py, colour in image.region(*box) if predicate(colour)]
+
+    def hint_shows(self, image):
+        """The hint's grey letters are in the field, and no dark ones but a caret."""
+        hint = self.pixels(image, self.page.field, inset=3, predicate=grey)
+        typed_columns = {x for x, _ in self.pixels(image, self.page.field, inset=3)}
+        return len(hint) >= 30 and len(typed_columns) <= 2
+
+    def typed_text_shows(self, image):
+        return len({x for x, _ in self.pixels(image, self.page.field, inset=3)}) > 10
+
+    def wait_look(self, condition, what):
+        return wait_for(lambda: condition(self.session.screenshot()), what)
+
+
+class PageOnScreen(OnScreen):
+    def test_window_title(self):
+        self.assertEqual(self.session.window_name(), WINDOW_TITLE)
+        net_name = self.session.x("xprop", "-id", self.session.wid, "_NET_WM_NAME")
+        self.assertIn('"%s"' % WINDOW_TITLE, net_name)
+        self.assertEqual(self.window.name, WINDOW_TITLE)
+
+    def test_page_shows_at_start(self):
+        image = self.session.screenshot()
+        # The top bar: the theme's blue across the window's width, a light title on it.
+        bar = [colour for _, _, colour in image.region(0, 0, image.width, round(56 * self.scale))]
+        self.assertGreater(sum(close_to(c, PRIMARY) for c in bar) / len(bar), 0.8, "the top bar is not blue")
+        self.assertGreater(len(self.pixels(image, self.page.title, predicate=lambda c: close_to(c, ON_PRIMARY, 40))),
+                           100 * self.scale ** 2, "no title on the top bar")
+        self.assertEqual(self.page.title.name, TOP_BAR_TITLE)
+        # The line and the count, the count in larger letters.
+        line = self.pixels(image, self.page.line)
+        count = self.pixels(image, self.page.count)
+        self.assertGreater(len(line), 200, "the line is not drawn")
+        self.assertGreater(len(count), 30, "the count is not drawn")
+        self.assertEqual(self.page.line.name, LINE)
+        self.assertEqual(self.page.count_text(), "0")
+        line_height = max(y for _, y in line) - min(y for _, y in line)
+        digit_height = max(y for _, y in count) - min(y for _, y in count)
+        self.assertGreater(digit_height, 1.3 * line_height, "the count does not stand out")
+        # The empty field shows its hint.
+        self.assertEqual(self.page.field_text(), "")
+        self.assertTrue(self.hint_shows(image), "the hint is not shown")
+
+
+class Presses(OnScreen):
+    def test_clicks_raise_the_count(self):
+        self.click(self.page.button)
+        self.page.wait_count(1)
+        self.click(self.page.button)
+        self.page.wait_count(2)
+        # Five clicks in quick succession: every one counts.
+        self.click(self.page.button, times=5)
+        self.page.wait_count(7)
+
+    def test_typed_text_stays_while_the_button_is_pressed(self):
+        self.session.focus_window()
+        self.click(self.page.field)
+        typed = "Hello, world 42"
+        self.session.type(typed)
+        self.page.wait_field(typed)
+        self.click(self.page.button, times=3)
+        self.page.wait_count(3)
+        self.assertEqual(self.page.field_text(), typed)
+        self.assertTrue(self.typed_text_shows(self.session.screenshot()))
+        # The click left the caret in the field: typing goes on where it stopped.
+        self.session.type("!")
+        self.page.wait_field(typed + "!")
+
+    def test_clearing_the_field_brings_the_hint_back_and_keeps_the_count(self):
+        self.session.focus_window()
+        self.click(self.page.button, times=2)
+        self.page.wait_count(2)
+        self.click(self.page.field)
+        self.session.type("abc")
+        self.page.wait_field("abc")
+        self.wait_look(lambda image: self.typed_text_shows(image) and not self.hint_shows(image),
+                       "the typed text in place of the hint")
+        self.session.key("ctrl+a", "BackSpace")
+        self.page.wait_field("")
+        self.wait_look(self.hint_shows, "the hint to show again")
+        self.assertEqual(self.page.count_text(), "2")
+
+    def test_copy_and_paste_with_the_keyboard(self):
+        self.session.focus_window()
+        self.click(self.page.field)
+        self.session.type("copy me")
+        self.page.wait_field("copy me")
+        self.session.key("ctrl+a", "ctrl+c", "BackSpace")
+        self.page.wait_field("")
+        # Only the clipboard still has the text.
+        self.session.key("ctrl+v")
+        self.page.wait_field("copy me")
+        self.session.key("ctrl+v")
+        self.page.wait_field("copy mecopy me")
+        self.assertEqual(self.page.count_text(), "0")
+
+
+class Tooltip(OnScreen):
+    def test_tooltip_on_hover(self):
+        # Tooltips are for the active window, as a window manager makes it on a click.
+        self.session.focus_window()
+        self.hover(self.page.button)
+        pyatspi = self.bus.pyatspi
+
+        def tooltip():
+            self.bus.fresh(self.page.app)
+            for index in range(self.page.app.childCount):
+                node = self.page.app.getChildAtIndex(index)
+                if node is not None and node.getRole() == pyatspi.ROLE_TOOL_TIP and \
+                        pyatspi.STATE_SHOWING in self.bus.states(node):
+                    return node
+            return None
+
+        tip = wait_for(tooltip, "the tooltip", pump=self.bus.pump)
+        self.assertEqual(tip.name, TOOLTIP)
+        # It is on the screen, next to the pointer, with letters on it.
+        windows = wait_for(lambda: [w for w in self.session.xdotool(
+            "search", "--onlyvisible", "--pid", self.app.pid).split() if w != self.session.wid],
+            "the tooltip's window")
+        image = self.session.screenshot(windows[0])
+        colours = [colour for _, _, colour in image.region(0, 0, image.width, image.height)]
+        background = max(set(colours), key=colours.count)
+        letters = [c for c in colours if abs(luminance(c) - luminance(background)) > 100]
+        self.assertGreater(len(letters), 40, "the tooltip has no text")
+        # Moving away hides it.
+        self.session.move(5, round(300 * self.scale))
+        wait_for(lambda: tooltip() is None, "the tooltip to hide", pump=self.bus.pump)
+
+
+class KeyboardOnly(OnScreen):
+    def focused(self, node):
+        return self.bus.pyatspi.STATE_FOCUSED in self.bus.states(node)
+
+    def test_tab_reaches_the_button_and_space_and_enter_press_it(self):
+        self.session.focus_window()
+        # At start no control has the keyboard: no caret, no ring.
+        self.assertFalse(self.focused(self.page.field))
+        self.assertFalse(self.focused(self.page.button))
+        self.session.key("Tab")
+        wait_for(lambda: self.focused(self.page.field), "the field to take the focus", pump=self.bus.pump)
+        self.session.key("Tab")
+        wait_for(lambda: self.focused(self.page.button), "the button to take the focus", pump=self.bus.pump)
+        for presses, key in enumerate(("space", "Return", "KP_Enter"), start=1):
+            with self.subTest(key=key):
+                self.session.key(key)
+                self.page.wait_count(presses)
+        self.assertEqual(self.page.field_text(), "")
+        # And back to the field, which takes typing again.
+        self.session.key("shift+Tab")
+        wait_for(lambda: self.focused(self.page.field), "the field to take the focus back", pump=self.bus.pump)
+        self.session.type("x")
+        self.page.wait_field("x")
+        self.assertEqual(self.page.count_text(), "3")
+
+
+if __name__ == "__main__":
+    harness.main()
