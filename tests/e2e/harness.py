@@ -320,8 +320,10 @@ class Image:
 
     def save(self, path):
         header = b"P6\n%d %d\n255\n" % (self.width, self.height)
-        subprocess.run(["convert", "ppm:-", path], input=header + self.pixels, check=True,
-                       timeout=TIMEOUT)
+        # No dates in the file: the same pixels give the same bytes, so a redrawn
+        # golden shows up in git only when the look changed.
+        subprocess.run(["convert", "ppm:-", "-strip", "-define", "png:exclude-chunk=date,time", path],
+                       input=header + self.pixels, check=True, timeout=TIMEOUT)
 
 
 def close_to(colour, expected, tolerance=12):
