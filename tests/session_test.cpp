@@ -1,0 +1,568 @@
+// Long random sessions on the running application, driven as a person drives it:
+// presses, bursts of presses within one frame, typing in many scripts, pastes of
+// up to a megabyte, select all, cut, undo, focus moving with the keyboard, and
+// the window resized from its minimum to 8K. After every step the count is the
+// number of presses (modulo 2^64, as the application wraps it), the field holds
+// exactly what a model of the same edits holds, and Qt printed no warning.
+//
+// Every session is reproducible from its seed, which the log and every failure
+// print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] page runs that one session.
+// Without CORVALE_SEED two fixed seeds run (the same sessions every time, one
+// with the count starting near each place where it wraps) and one fresh seed, so
+// that each run of the suite also explores a session never tried before.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "page.h"
+
+namespace {
+
+// What the user sees of the entry field, and what an edit does to it. The rules
+// are those of a one-line field as people know it: typing and pasting replace
+// the selection; a paste keeps its line breaks, tabs and other control
+// characters (the field shows them as spaces but keeps them); the field holds at
+// most `capacity` UTF-16 units and drops what would go past it; undo reverts one
+// edit at a time, where consecutive typing is one edit, and each paste, each
+// removal of a selection (with the typing that follows it) is one; moving the
+// keyboard focus in with Tab selects the whole text, moving it out deselects.
+struct FieldModel {
+  // The field's limit: the widget's own default, which nothing in the page
+  // changes. A megabyte pasted at once keeps its first 32767 units.
+  static constexpr qsizetype capacity = 32767;
+
+  struct Snapshot {
+    QString text;
+    qsizetype cursor = 0;
+    qsizetype selectionStart = 0;
+    qsizetype selectionEnd = 0;
+  };
+
+  Snapshot now;
+  std::vector<Snapshot> undoStack;  // the state before each edit
+  bool editOpen = false;            // typing now joins the last edit
+
+  [[nodiscard]] bool hasSelection() const { return now.selectionStart < now.selectionEnd; }
+  [[nodiscard]] QString selectedText() const {
+    return now.text.mid(now.selectionStart, now.selectionEnd - now.selectionStart);
+  }
+
+  void deselect() { now.selectionStart = now.selectionEnd = 0; }
+
+  void beginEdit() {
+    undoStack.push_back(now);
+    editOpen = true;
+  }
+
+  void removeSelection() {
+    if (!hasSelection()) {
+      return;
+    }
+    beginEdit();  // a removal always starts an edit of its own
+    now.text.remove(now.selectionStart, now.selectionEnd - now.selectionStart);
+    now.cursor = now.selectionStart;
+    deselect();
+  }
+
+  // Typing one key, or an input method committing its text.
+  void type(const QString& text) {
+    removeSelection();
+    const QString kept = text.left(capacity - now.text.size());
+    if (kept.isEmpty()) {
+      return;
+    }
+    if (!editOpen) {
+      beginEdit();
+    }
+    now.text.insert(now.cursor, kept);
+    now.cursor += kept.size();
+  }
+
+  void paste(const QString& clipboard) {
+    if (clipboard.isEmpty() && !hasSelection()) {
+      return;
+    }
+    editOpen = false;
+    type(clipboard);
+    editOpen = false;
+  }
+
+  // Says what went to the clipboard, if anything.
+  bool cut(QString& clipboard) {
+    if (!hasSelection()) {
+      return false;
+    }
+    clipboard = selectedText();
+    removeSelection();
+    return true;
+  }
+
+  void selectAll() {
+    if (now.text.isEmpty()) {
+      return;
+    }
+    now.selectionStart = 0;
+    now.selectionEnd = now.cursor = now.text.size();
+    editOpen = false;  // the caret moved: the next typing is a new edit
+  }
+
+  void undo() {
+    if (undoStack.empty()) {
+      return;
+    }
+    now = undoStack.back();
+    undoStack.pop_back();
+    editOpen = false;
+  }
+
+  void focusIn() {
+    if (!hasSelection()) {
+      selectAll();
+    }
+  }
+  void focusOut() { deselect(); }
+};
+
+enum class Focus { field, button };
+
+// Where a keyboard's keys go: the widget with the keyboard focus.
+QWidget* keyboard() {
+  return QApplication::focusWidget();
+}
+
+// Characters a person types, one key press each. Emoji are outside the BMP, so
+// each is one key whose text is a surrogate pair.
+const std::vector<QString>& keyTexts() {
+  static const std::vector<QString> texts = [] {
+    std::vector<QString> all;
+    for (char32_t c = U' '; c <= U'~'; ++c) {
+      all.push_back(QString::fromUcs4(&c, 1));
+    }
+    for (const char32_t c :
+         {U'é',      U'ñ',      U'ü',      U'ø',    U'ß', U'Å',  U'ç', U'Ł', U'ő',
+          U'Ω',      U'ж',      U'א',      U'ש',    U'ת', U'ا',  U'ل', U'م', U'ي',  // right to left
+          U'\u0301', U'\u0308', U'\u0323',  // combining marks
+          U'😀',      U'👍',      U'🎉',      U'🦀', U'𝄞', U'中', U'文'}) {
+      all.push_back(QString::fromUcs4(&c, 1));
+    }
+    return all;
+  }();
+  return texts;
+}
+
+// What an input method commits in one go: several code points at once.
+const std::vector<QString>& committedTexts() {
+  static const std::vector<QString> texts = {
+      QStringLiteral("e\u0301"),                               // e + combining acute
+      QStringLiteral("\U0001F469\u200D\U0001F4BB"),            // a ZWJ sequence
+      QStringLiteral("\U0001F1E9\U0001F1EA"),                  // a flag: two regional indicators
+      QStringLiteral("\u05E9\u05B8\u05DC\u05D5\u05B9\u05DD"),  // Hebrew with vowel points
+      QStringLiteral("\u0645\u0631\u062D\u0628\u0627"),        // Arabic
+      QStringLiteral("日本語"),
+  };
+  return texts;
+}
+
+// Text on the clipboard, as another application would leave it there.
+const std::vector<QString>& clipboardTexts() {
+  static const std::vector<QString> texts = {
+      QStringLiteral("two\nlines"),
+      QStringLiteral("tab\tseparated\tvalues\r\n"),
+      QString::fromUtf16(u"nul\0inside", 10),
+      QStringLiteral("\x1b[31mescape\x1b[0m \x7f bell\a"),
+      QStringLiteral("line\u2028separator\u2029paragraph"),
+      QStringLiteral("\u202Ebidi override\u202C and \u200Fmarks\u200E"),
+      QStringLiteral("plain words"),
+  };
+  return texts;
+}
+
+// A megabyte of mixed text, different for every seed.
+QString megabyte(std::mt19937_64& random) {
+  const auto& keys = keyTexts();
+  QString text;
+  text.reserve(1 << 20);
+  std::uniform_int_distribution<std::size_t> pick(0, keys.size() - 1);
+  while (text.size() < (1 << 20)) {
+    text += keys[pick(random)];
+    if (random() % 64 == 0) {
+      text += QLatin1Char('\n');
+    }
+  }
+  text.truncate(1 << 20);
+  return text;
+}
+
+QString shown(const QString& text) {
+  constexpr qsizetype most = 60;
+  QString visible = text.size() > most ? text.left(most) + QStringLiteral("…") : text;
+  for (QChar& c : visible) {
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+        c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+      c = QChar(0x00B7);  // a middle dot for what would garble the log
+    }
+  }
+  return QStringLiteral("\"%1\" (%2 units)").arg(visible).arg(text.size());
+}
+
+class Session {
+ public:
+  Session(std::uint64_t seed, std::uint64_t initialCount)
+      : _random(seed), _seed(seed), _field(_app.page().field), _count(initialCount) {
+    if (initialCount != 0) {
+      app::MyHomePageStateTestAccess::setCounter(_app.state(),
+                                                 static_cast<std::int64_t>(initialCount));
+    }
+    _bigText = megabyte(_random);
+    QGuiApplication::clipboard()->clear();
+  }
+
+  // Runs `steps` steps; says what went wrong, or nothing.
+  QString run(int steps) {
+    QString error = start();
+    for (int step = 1; step <= steps && error.isEmpty(); ++step) {
+      const QString what = takeStep();
+      remember(step, what);
+      error = check();
+      if (!error.isEmpty()) {
+        return report(step, error);
+      }
+    }
+    return error.isEmpty() ? QString() : report(0, error);
+  }
+
+ private:
+  QString start() {
+    // The count is not shown as seeded until the first press redraws it.
+    if (_count != 0) {
+      press();
+    }
+    Page::nextFrame();
+    // The keyboard focus starts on the window; Tab takes it to the field.
+    QTest::keyClick(_app.window(), Qt::Key_Tab);
+    _focus = Focus::field;
+    _model.focusIn();
+    Page::nextFrame();
+    return check();
+  }
+
+  QString takeStep() {
+    const auto roll = _random() % 1000;
+    if (roll < 150) {
+      press();
+      Page::nextFrame();
+      return QStringLiteral("press");
+    }
+    if (roll < 220) {
+      const int presses = 2 + static_cast<int>(_random() % 15);
+      for (int i = 0; i < presses; ++i) {
+        press();  // all of them before the next frame
+      }
+      Page::nextFrame();
+      return QStringLiteral("burst of %1 presses").arg(presses);
+    }
+    if (roll < 560) {
+      return typeKeys();
+    }
+    if (roll < 610) {
+      return commit();
+    }
+    if (roll < 650) {
+      return paste(clipboardTexts()[_random() % clipboardTexts().size()]);
+    }
+    if (roll < 655) {
+      return paste(_bigText);
+    }
+    if (roll < 680) {
+      return pasteAgain();
+    }
+    if (roll < 730) {
+      return shortcut(Qt::Key_A, QStringLiteral("select all"), [this] { _model.selectAll(); });
+    }
+    if (roll < 780) {
+      return shortcut(Qt::Key_X, QStringLiteral("cut"), [this] {
+        QString cut;
+        if (_model.cut(cut)) {
+          _clipboard = cut;
+        }
+      });
+    }
+    if (roll < 850) {
+      return shortcut(Qt::Key_Z, QStringLiteral("undo"), [this] { _model.undo(); });
+    }
+    if (roll < 930) {
+      return moveFocus();
+    }
+    if (roll < 960) {
+      return pressWithKeyboard();
+    }
+    return resize();
+  }
+
+  void press() {
+    QTest::mouseClick(_app.page().button, Qt::LeftButton);
+    ++_count;  // wraps modulo 2^64, as the page's count does
+  }
+
+  // A run of key presses, each with one character, to whatever has the focus.
+  QString typeKeys() {
+    const auto& keys = keyTexts();
+    const int length = 1 + static_cast<int>(_random() % 16);
+    QString typed;
+    for (int i = 0; i < length; ++i) {
+      const QString& text = keys[_random() % keys.size()];
+      typed += text;
+      if (text.size() == 1 && text.at(0).unicode() < 0x80) {
+        // Printable ASCII comes with its key code, as from a keyboard; a space on
+        // the focused button presses it.
+        QTest::keyClick(keyboard(), text.at(0).toLatin1());
+        if (_focus == Focus::button && text == QLatin1String(" ")) {
+          ++_count;
+        }
+      } else {
+        QTest::sendKeyEvent(QTest::Click, keyboard(), Qt::Key_unknown, text, Qt::NoModifier);
+      }
+      if (_focus == Focus::field) {
+        _model.type(text);
+      }
+    }
+    Page::nextFrame();
+    return QStringLiteral("type %1").arg(shown(typed));
+  }
+
+  QString commit() {
+    const QString& text = committedTexts()[_random() % committedTexts().size()];
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(keyboard(), &event);
+    if (_focus == Focus::field) {
+      _model.type(text);
+    }
+    Page::nextFrame();
+    return QStringLiteral("input method commits %1").arg(shown(text));
+  }
+
+  QString paste(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    _clipboard = text;
+    return pasteAgain();
+  }
+
+  QString pasteAgain() {
+    return shortcut(Qt::Key_V, QStringLiteral("paste %1").arg(shown(_clipboard)),
+                    [this] { _model.paste(_clipboard); });
+  }
+
+  // A Ctrl shortcut to whatever has the focus; only the field acts on it.
+  template <class Effect>
+  QString shortcut(Qt::Key key, const QString& what, Effect effect) {
+    QTest::keyClick(keyboard(), key, Qt::ControlModifier);
+    if (_focus == Focus::field) {
+      effect();
+    }
+    Page::nextFrame();
+    return what + (_focus == Focus::field ? QString() : QStringLiteral(" (on the button)"));
+  }
+
+  // With only the field and the button to go to, Tab and Shift+Tab both move
+  // the focus to the other one.
+  QString moveFocus() {
+    const bool back = _random() % 2 == 0;
+    QTest::keyClick(keyboard(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                    back ? Qt::ShiftModifier : Qt::NoModifier);
+    if (_focus == Focus::field) {
+      _model.focusOut();
+      _focus = Focus::button;
+    } else {
+      _focus = Focus::field;
+      _model.focusIn();
+    }
+    Page::nextFrame();
+    return back ? QStringLiteral("shift+tab") : QStringLiteral("tab");
+  }
+
+  // Space, Return or Enter: on the button a press, in the field nothing.
+  QString pressWithKeyboard() {
+    static const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    const Qt::Key key = keys[_random() % 3];
+    if (key == Qt::Key_Space) {
+      QTest::keyClick(keyboard(), ' ');
+      if (_focus == Focus::field) {
+        _model.type(QStringLiteral(" "));
+      }
+    } else {
+      QTest::keyClick(keyboard(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    if (_focus == Focus::button) {
+      ++_count;
+    }
+    Page::nextFrame();
+    return QStringLiteral("key %1").arg(QKeySequence(key).toString());
+  }
+
+  QString resize() {
+    QWidget* window = _app.window();
+    const QSize least = window->minimumSizeHint();
+    const QSize most(7680, 4320);
+    QSize size;
+    // Mostly window sizes people use; now and then the extremes, or anything up
+    // to 8K (rarely: a frame at 8K paints 33 million pixels).
+    switch (_random() % 16) {
+      case 0:
+        size = QSize(1, 1);  // asks for less than the least: gets the least
+        break;
+      case 1:
+        size = least;
+        break;
+      case 2:
+        size = most;
+        break;
+      default: {
+        auto between = [this](int low, int high) {
+          return low + static_cast<int>(_random() % static_cast<std::uint64_t>(high - low + 1));
+        };
+        const int reach = _random() % 8 == 0 ? 1 : 4;
+        size = QSize(between(least.width(), most.width() / reach),
+                     between(least.height(), most.height() / reach));
+      }
+    }
+    window->resize(size);
+    Page::nextFrame();
+    return QStringLiteral("resize to %1x%2").arg(size.width()).arg(size.height());
+  }
+
+  QString check() const {
+    // Found afresh, as a person looks again: a control that was replaced must
+    // not pass for the old one.
+    const Page page = _app.page();
+    const QString expected = QString::number(static_cast<qint64>(_count));
+    if (page.count == nullptr || page.count->text() != expected) {
+      return QStringLiteral("the count reads %1, expected %2")
+          .arg(page.count != nullptr ? page.count->text() : QStringLiteral("nothing"), expected);
+    }
+    if (_field.isNull() || _field != page.field) {
+      return QStringLiteral("the entry field was replaced by a new one");
+    }
+    if (_field->text() != _model.now.text) {
+      return QStringLiteral("the field holds %1, expected %2")
+          .arg(shown(_field->text()), shown(_model.now.text));
+    }
+    const qsizetype selectionStart = _field->hasSelectedText() ? _field->selectionStart() : 0;
+    const qsizetype selectionLength = _field->hasSelectedText() ? _field->selectedText().size() : 0;
+    if (_field->cursorPosition() != _model.now.cursor ||
+        selectionStart != _model.now.selectionStart ||
+        selectionStart + selectionLength != _model.now.selectionEnd) {
+      return QStringLiteral("caret %1, selection %2..%3; expected caret %4, selection %5..%6")
+          .arg(_field->cursorPosition())
+          .arg(selectionStart)
+          .arg(selectionStart + selectionLength)
+          .arg(_model.now.cursor)
+          .arg(_model.now.selectionStart)
+          .arg(_model.now.selectionEnd);
+    }
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* expectedFocus =
+        _focus == Focus::field ? static_cast<QWidget*>(_field) : static_cast<QWidget*>(page.button);
+    if (focused != expectedFocus) {
+      return QStringLiteral("the focus is on %1, expected the %2")
+          .arg(focused != nullptr ? QString::fromLatin1(focused->metaObject()->className())
+                                  : QStringLiteral("nothing"),
+               _focus == Focus::field ? QStringLiteral("field") : QStringLiteral("button"));
+    }
+    return {};
+  }
+
+  void remember(int step, const QString& what) {
+    _recent.push_back(QStringLiteral("  %1: %2").arg(step).arg(what));
+    if (_recent.size() > 12) {
+      _recent.pop_front();
+    }
+  }
+
+  QString report(int step, const QString& error) const {
+    QString text =
+        QStringLiteral("seed %1, step %2: %3\nlast steps:\n").arg(_seed).arg(step).arg(error);
+    for (const QString& line : _recent) {
+      text += line + QLatin1Char('\n');
+    }
+    return text + QStringLiteral("reproduce with CORVALE_SEED=%1").arg(_seed);
+  }
+
+  std::mt19937_64 _random;
+  std::uint64_t _seed;
+  RunningApp _app;
+  QPointer<QLineEdit> _field;
+  std::uint64_t _count;
+  FieldModel _model;
+  Focus _focus = Focus::field;
+  QString _clipboard;
+  QString _bigText;
+  std::deque<QString> _recent;
+};
+
+// Where a session's count starts: at zero, or just short of a place where the
+// count wraps (the largest value, and -1 on its way to 0).
+std::uint64_t initialCount(std::uint64_t seed) {
+  std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15U);
+  const auto below = [&](std::uint64_t edge) { return edge - random() % 50; };
+  switch (random() % 4) {
+    case 0:
+      return 0;
+    case 1:
+      return below(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    case 2:
+      return below(std::numeric_limits<std::uint64_t>::max());  // -1 and just below
+    default:
+      return below(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) - 1000;
+  }
+}
+
+}  // namespace
+
+class SessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { failOnQtWarnings(); }
+  void randomSession_data();
+  void randomSession();
+};
+
+void SessionTest::randomSession_data() {
+  QTest::addColumn<quint64>("seed");
+  bool given = false;
+  const quint64 chosen = qEnvironmentVariable("CORVALE_SEED").toULongLong(&given);
+  if (given) {
+    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(chosen))) << chosen;
+    return;
+  }
+  // Seeds whose count starts just short of the largest value and of -1.
+  for (const quint64 fixed : {5ULL, 8ULL}) {
+    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed))) << fixed;
+  }
+  const quint64 fresh = QRandomGenerator::system()->generate64();
+  QTest::newRow(qPrintable(QStringLiteral("seed %1 (fresh)").arg(fresh))) << fresh;
+}
+
+void SessionTest::randomSession() {
+  QFETCH(quint64, seed);
+  bool given = false;
+  const int steps = qEnvironmentVariableIntValue("CORVALE_STEPS", &given);
+  const quint64 start = initialCount(seed);
+  qInfo("session with seed %llu, count from %lld (reproduce with CORVALE_SEED=%llu)", seed,
+        static_cast<long long>(static_cast<std::int64_t>(start)), seed);
+  Session session(seed, start);
+  const QString error = session.run(given ? steps : 2000);
+  QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+QTEST_MAIN(SessionTest)
+#include "session_test.moc"
