@@ -5,7 +5,7 @@ private runtime directory and a private font set. The program is driven only by
 real input (XTest through xdotool) and read back only through what any other
 client can see: the window's pixels, X properties and the accessibility bus.
 
-Run under `dbus-run-session`, so that the accessibility bus is the session's own.
+Each test script runs itself on a session bus of its own (see main()).
 """
 
 import os
@@ -44,9 +44,6 @@ def skip_unless(*tools, modules=()):
             missing.append("python module " + module)
     if missing:
         print("SKIPPED: needs " + ", ".join(missing) + " (install them with: scripts/deps test)")
-        sys.exit(SKIP)
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        print("SKIPPED: needs a private session bus; run under dbus-run-session")
         sys.exit(SKIP)
 
 
@@ -522,6 +519,23 @@ class ProgramTestCase(unittest.TestCase):
 
 
 def main():
-    """unittest's runner, verbose, with the exit code that CTest reads. It keeps
-    the warning filters above (by default it would reset them)."""
+    """Runs the calling script's tests on a private session bus, verbose, with the
+    exit code that CTest reads.
+
+    The accessibility bus that the session bus starts puts its socket in
+    XDG_RUNTIME_DIR (else in ~/.cache): without a private one, two test scripts
+    running side by side would share, and steal, each other's bus.
+    """
+    if os.environ.get("CORVALE_E2E_BUS") != "private":
+        if shutil.which("dbus-run-session") is None:
+            print("SKIPPED: needs dbus-run-session (Debian package dbus); run scripts/deps test")
+            sys.exit(SKIP)
+        runtime_dir = tempfile.mkdtemp(prefix="corvale-e2e-bus-")
+        env = dict(os.environ, CORVALE_E2E_BUS="private", XDG_RUNTIME_DIR=runtime_dir)
+        try:
+            code = subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+        finally:
+            shutil.rmtree(runtime_dir, ignore_errors=True)
+        sys.exit(code)
+    # Keeps the warning filters above (by default the runner resets them).
     unittest.main(verbosity=2, warnings=False)
