@@ -1,11 +1,17 @@
 #include "ui/qt/host.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStyleFactory>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 #include "ui/qt/element_tree.h"
 #include "ui/start.h"
@@ -54,6 +60,79 @@ void holdUntilStarted(QtMsgType type, const QMessageLogContext& /*context*/,
   heldWarnings().append(message);
 }
 
+// ------------------------------------------------------------ start-up ----
+// Work that Qt does at start-up by default and this page does not need. Each cut
+// yields to a setting that the user made; docs/performance.md has the figures.
+
+// The page draws with Fusion in its own theme's colours and text sizes, so a
+// desktop theme plugin has nothing to give it. On GTK-based desktops Qt would load
+// the GTK 3 theme, which starts GTK itself before the first frame. Fonts still
+// come from the desktop's fontconfig set-up; a theme named in
+// QT_QPA_PLATFORMTHEME is still loaded.
+void skipDesktopThemePlugin() {
+  if (!isSet("QT_QPA_PLATFORMTHEME")) {
+    QGuiApplication::setDesktopSettingsAware(false);
+  }
+}
+
+// Set before the application exists, Fusion is the only style made; set after,
+// Qt first makes and polishes the platform's default style.
+void useFusion() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+bool sessionBusConfigured() {
+  if (isSet("DBUS_SESSION_BUS_ADDRESS")) {
+    return true;
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe)
+  std::error_code error;
+  return runtime != nullptr && *runtime != '\0' &&
+         std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
+// An assistive technology on X11 announces its bus on the root window, as Qt
+// itself checks once it has a session bus.
+bool rootWindowAnnouncesAccessibilityBus() {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) {
+    return false;
+  }
+  xcb_connection_t* connection = x11->connection();
+  static constexpr char name[] = "AT_SPI_BUS";
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name),
+                            nullptr),
+      &std::free);
+  if (atom == nullptr || atom->atom == XCB_ATOM_NONE) {
+    return false;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_ANY, 0, 1),
+          nullptr),
+      &std::free);
+  return property != nullptr && property->type != XCB_ATOM_NONE;
+}
+
+// Qt's accessibility bridge asks the session bus whether an assistive technology
+// runs. With no session bus configured, libdbus would autolaunch one on X11: fork
+// dbus-launch, start a dbus-daemon that outlives the window, and wait for both
+// before the first frame, on a bus where no assistive technology can be. Point
+// it instead at the standard place of a session bus that is not there, which
+// fails at once. Any bus the user configured, or an assistive technology's bus
+// on the root window, leaves everything as Qt does it.
+void skipSessionBusAutolaunch() {
+  if (sessionBusConfigured() || isSet("AT_SPI_BUS_ADDRESS") ||
+      rootWindowAnnouncesAccessibilityBus()) {
+    return;
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe)
+  const QByteArray directory = runtime != nullptr && *runtime != '\0' ? runtime : "/nonexistent";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory + "/bus");
+}
+
 }  // namespace
 
 Host::Host(int& argc, char** argv, const HostSettings& settings) {
@@ -62,16 +141,20 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
   QGuiApplication::setDesktopFileName(QString::fromUtf8(settings.desktopFileName));
   if (QCoreApplication::instance() == nullptr) {
     checkDisplay();
+    skipDesktopThemePlugin();
+    // One look everywhere, whatever the desktop's theme: the page's colours come
+    // from its own theme, and Fusion draws them faithfully.
+    useFusion();
     const QtMessageHandler previous = qInstallMessageHandler(holdUntilStarted);
     _ownedApplication = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
     for (const QString& warning : std::exchange(heldWarnings(), {})) {
       qWarning("%s", qPrintable(warning));
     }
+    skipSessionBusAutolaunch();
+  } else {
+    useFusion();
   }
-  // One look everywhere, whatever the desktop's theme: the page's colours come
-  // from its own theme, and Fusion draws them faithfully.
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   currentHost = this;
 }
 

@@ -1,0 +1,554 @@
+// Whole-process benchmark: starts each program on a fresh private Xvfb and watches
+// it from outside, the way a user's screen sees it. Programs run interleaved
+// (A B A B ...) so that drift in the machine's load hits both alike.
+//
+//   corvale-process-bench [--rounds N] [--clicks N] [--start-only] [--out FILE] NAME=PROGRAM...
+//
+// The first program is the one measured, the last the baseline that ratios are
+// taken against. Per run it records:
+//   start_ms      exec to the first frame on screen that shows the page: the window
+//                 is mapped and its pixels show the top bar's blue and the body's text
+//   cpu_ms        CPU time of all the process's threads up to that frame
+//   rss_kib/pss_kib   at rest, from /proc/PID/smaps_rollup
+//   wakeups_per_s context switches of all threads per second, at rest, over 5 s
+//   press_ms      a real X click on the action button to the frame that shows the
+//                 new count (median of the run's clicks)
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "corvale-process-bench: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// ------------------------------------------------------------------ /proc ----
+
+std::vector<std::string> tasksOf(pid_t pid) {
+  std::vector<std::string> tasks;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      if (entry->d_name[0] != '.') {
+        tasks.push_back(dir + "/" + entry->d_name);
+      }
+    }
+    closedir(d);
+  }
+  return tasks;
+}
+
+// Nanoseconds on a CPU, all threads (schedstat's first field is exact, unlike
+// the clock ticks of /proc/PID/stat).
+double cpuMs(pid_t pid) {
+  double ns = 0;
+  for (const std::string& task : tasksOf(pid)) {
+    std::ifstream in(task + "/schedstat");
+    double run = 0;
+    if (in >> run) {
+      ns += run;
+    }
+  }
+  return ns / 1e6;
+}
+
+long contextSwitches(pid_t pid) {
+  long total = 0;
+  for (const std::string& task : tasksOf(pid)) {
+    std::ifstream in(task + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        total += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
+      }
+    }
+  }
+  return total;
+}
+
+long smapsField(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) {
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+// ------------------------------------------------------------------- Xvfb ----
+
+struct Xvfb {
+  pid_t pid = -1;
+  std::string display;
+};
+
+Xvfb startXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    fail("pipe failed");
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') {
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty()) {
+    fail("Xvfb did not start (is the xvfb package installed?)");
+  }
+  return {pid, ":" + number};
+}
+
+void stop(pid_t pid) {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// ----------------------------------------------------------------- screen ----
+
+// The page's own colours: the top bar's blue and the body's text.
+constexpr int barBlue[3] = {0x21, 0x96, 0xf3};
+constexpr int topBarHeight = 56;
+constexpr int buttonZone = 90;  // bottom rows where the action button floats
+
+class Screen {
+ public:
+  explicit Screen(const std::string& display) {
+    _dpy = XOpenDisplay(display.c_str());
+    if (_dpy == nullptr) {
+      fail("cannot open display " + display);
+    }
+    int error = 0;
+    if (!XDamageQueryExtension(_dpy, &_damageEvent, &error)) {
+      fail("the X server has no DAMAGE extension");
+    }
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(_dpy, &error, &error, &major, &minor)) {
+      fail("the X server has no XTEST extension");
+    }
+    XSelectInput(_dpy, DefaultRootWindow(_dpy), SubstructureNotifyMask);
+    XSync(_dpy, False);
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  ~Screen() { XCloseDisplay(_dpy); }
+
+  // Waits for X events up to `timeoutMs`; says whether any arrived.
+  bool waitForEvents(double timeoutMs) {
+    if (XPending(_dpy) > 0) {
+      return true;
+    }
+    pollfd fd{ConnectionNumber(_dpy), POLLIN, 0};
+    return poll(&fd, 1, static_cast<int>(std::max(0.0, timeoutMs))) > 0 && XPending(_dpy) > 0;
+  }
+
+  // Handles queued events; says whether the watched window was damaged.
+  bool drain() {
+    bool damaged = false;
+    while (XPending(_dpy) > 0) {
+      XEvent event;
+      XNextEvent(_dpy, &event);
+      if (event.type == MapNotify && _window == 0 && !event.xmap.override_redirect) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(_dpy, event.xmap.window, &attributes) && attributes.width >= 200 &&
+            attributes.height >= 200) {
+          watch(event.xmap.window);
+          damaged = true;  // it may have drawn before the damage object existed
+        }
+      } else if (event.type == _damageEvent + XDamageNotify) {
+        XDamageSubtract(_dpy, _damage, None, None);
+        damaged = true;
+      }
+    }
+    return damaged;
+  }
+
+  [[nodiscard]] Window window() const { return _window; }
+  [[nodiscard]] int width() const { return _width; }
+  [[nodiscard]] int height() const { return _height; }
+
+  // The pixels of rows [top, bottom) of the window, 32 bits each.
+  std::vector<std::uint32_t> rows(int top, int bottom) {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(_dpy, _window, 0, top, static_cast<unsigned>(_width),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      return pixels;
+    }
+    pixels.reserve(static_cast<std::size_t>(_width) * static_cast<std::size_t>(bottom - top));
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffU);
+      }
+    }
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // The top bar's blue across the bar and the body's text below it.
+  bool showsPage() {
+    int blue = 0;
+    for (const std::uint32_t p : rows(8, topBarHeight - 8)) {
+      const int rgb[3] = {static_cast<int>(p >> 16U), static_cast<int>((p >> 8U) & 0xffU),
+                          static_cast<int>(p & 0xffU)};
+      bool match = true;
+      for (int i = 0; i < 3; ++i) {
+        match = match && std::abs(rgb[i] - barBlue[i]) <= 6;
+      }
+      blue += match ? 1 : 0;
+    }
+    int ink = 0;
+    for (const std::uint32_t p : rows(topBarHeight, _height - buttonZone)) {
+      ink += (p >> 16U) < 0x70 && ((p >> 8U) & 0xffU) < 0x70 && (p & 0xffU) < 0x70 ? 1 : 0;
+    }
+    return blue > _width * 20 && ink >= 50;
+  }
+
+  // The body between the top bar and the button's corner: where the count is.
+  std::vector<std::uint32_t> body() { return rows(topBarHeight, _height - buttonZone); }
+
+  void movePointer(int x, int y) {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(_dpy, _window, DefaultRootWindow(_dpy), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(_dpy, -1, rootX, rootY, CurrentTime);
+    XFlush(_dpy);
+  }
+
+  void click() {
+    XTestFakeButtonEvent(_dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(_dpy, 1, False, CurrentTime);
+    XFlush(_dpy);
+  }
+
+ private:
+  void watch(Window window) {
+    _window = window;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(_dpy, window, &attributes);
+    _width = attributes.width;
+    _height = attributes.height;
+    _damage = XDamageCreate(_dpy, window, XDamageReportNonEmpty);
+    XSync(_dpy, False);
+  }
+
+  Display* _dpy = nullptr;
+  int _damageEvent = 0;
+  Window _window = 0;
+  Damage _damage = 0;
+  int _width = 0;
+  int _height = 0;
+};
+
+// ------------------------------------------------------------------ a run ----
+
+struct Program {
+  std::string name;
+  std::string path;
+};
+
+using Sample = std::map<std::string, double>;
+
+double median(std::vector<double> values) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+pid_t launch(const Program& program, const std::string& display, const std::string& runtimeDir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A bare X session: the display, a private runtime directory, no session bus
+    // and nothing of the caller's Qt settings.
+    const char* home = std::getenv("HOME");
+    const char* path = std::getenv("PATH");
+    const std::string env[] = {
+        "DISPLAY=" + display,
+        "XDG_RUNTIME_DIR=" + runtimeDir,
+        "HOME=" + std::string(home != nullptr ? home : "/tmp"),
+        "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
+        "LANG=C.UTF-8",
+    };
+    std::vector<char*> envp;
+    for (const std::string& e : env) {
+      envp.push_back(const_cast<char*>(e.c_str()));  // NOLINT: execve's signature
+    }
+    envp.push_back(nullptr);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(program.path.c_str()), nullptr};  // NOLINT
+    execve(program.path.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::optional<Sample> measure(const Program& program, int clicks, bool startOnly,
+                              const std::string& runtimeDir) {
+  const Xvfb xvfb = startXvfb();
+  struct StopOnExit {
+    pid_t pid;
+    ~StopOnExit() { stop(pid); }
+  } const server{xvfb.pid};
+  Sample sample;
+  pid_t pid = -1;
+  {
+    Screen screen(xvfb.display);
+    const Clock::time_point started = Clock::now();
+    pid = launch(program, xvfb.display, runtimeDir);
+
+    // First frame that shows the page.
+    bool shown = false;
+    while (!shown && msSince(started) < 15000) {
+      if (screen.waitForEvents(50) && screen.drain() && screen.window() != 0) {
+        shown = screen.showsPage();
+      }
+    }
+    if (!shown) {
+      std::fprintf(stderr, "%s: the page never appeared\n", program.name.c_str());
+      stop(pid);
+      return std::nullopt;
+    }
+    sample["start_ms"] = msSince(started);
+    sample["cpu_ms"] = cpuMs(pid);
+    if (startOnly) {
+      stop(pid);
+      return sample;  // the screen closes before its server goes
+    }
+
+    // At rest: a full second after the first frame and 500 ms without a repaint.
+    const Clock::time_point shownAt = Clock::now();
+    Clock::time_point lastDamage = shownAt;
+    while (msSince(shownAt) < 1000 || msSince(lastDamage) < 500) {
+      if (screen.waitForEvents(100) && screen.drain()) {
+        lastDamage = Clock::now();
+      }
+      if (msSince(shownAt) > 10000) {
+        break;
+      }
+    }
+    sample["rss_kib"] = static_cast<double>(smapsField(pid, "Rss"));
+    sample["pss_kib"] = static_cast<double>(smapsField(pid, "Pss"));
+
+    const long before = contextSwitches(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    sample["wakeups_per_s"] = static_cast<double>(contextSwitches(pid) - before) / 5.0;
+    screen.drain();
+
+    // Presses: the pointer comes to rest on the button (its hover repaint done,
+    // before the tooltip's delay), then a real click; timed to the frame whose
+    // body differs from the one before.
+    const int buttonX = screen.width() - 16 - 28;
+    const int buttonY = screen.height() - 16 - 28;
+    std::vector<double> presses;
+    for (int i = 0; i < clicks; ++i) {
+      screen.movePointer(buttonX, buttonY);
+      const Clock::time_point moved = Clock::now();
+      while (msSince(moved) < 250) {
+        screen.waitForEvents(250 - msSince(moved));
+        screen.drain();
+      }
+      const std::vector<std::uint32_t> reference = screen.body();
+      const Clock::time_point clicked = Clock::now();
+      screen.click();
+      bool changed = false;
+      while (!changed && msSince(clicked) < 5000) {
+        if (screen.waitForEvents(50) && screen.drain()) {
+          changed = screen.body() != reference;
+        }
+      }
+      if (!changed) {
+        std::fprintf(stderr, "%s: a click never changed the count\n", program.name.c_str());
+        break;
+      }
+      presses.push_back(msSince(clicked));
+      screen.movePointer(screen.width() / 2, topBarHeight / 2);
+      const Clock::time_point left = Clock::now();
+      while (msSince(left) < 250) {
+        screen.waitForEvents(250 - msSince(left));
+        screen.drain();
+      }
+    }
+    if (!presses.empty()) {
+      sample["press_ms"] = median(presses);
+    }
+    stop(pid);
+  }
+  return sample;
+}
+
+struct Metric {
+  const char* key;
+  const char* label;
+  const char* unit;
+  double target;  // the largest acceptable ratio to the baseline; <0: absolute zero
+};
+
+constexpr std::array<Metric, 6> metrics{{
+    {"start_ms", "exec to first frame", "ms", 0.8},
+    {"cpu_ms", "CPU to first frame", "ms", 0.8},
+    {"rss_kib", "RSS at rest", "KiB", 0.9},
+    {"pss_kib", "PSS at rest", "KiB", 0},
+    {"wakeups_per_s", "wake-ups at rest", "1/s", -1},
+    {"press_ms", "click to new count on screen", "ms", 1.0},
+}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 7;
+  int clicks = 5;
+  bool startOnly = false;
+  std::string out;
+  std::vector<Program> programs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::atoi(argv[++i]);
+    } else if (arg == "--clicks" && i + 1 < argc) {
+      clicks = std::atoi(argv[++i]);
+    } else if (arg == "--start-only") {
+      startOnly = true;  // quicker, for exploring start-up alone
+    } else if (arg == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (const auto eq = arg.find('='); eq != std::string::npos) {
+      programs.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+    } else {
+      fail(
+          "usage: corvale-process-bench [--rounds N] [--clicks N] [--start-only] [--out FILE]"
+          " NAME=PROGRAM...");
+    }
+  }
+  if (programs.size() < 2 || rounds < 1) {
+    fail("give the measured program first and the baseline last, as NAME=PROGRAM");
+  }
+  for (const Program& program : programs) {
+    if (access(program.path.c_str(), X_OK) != 0) {
+      fail(program.path + ": not an executable");
+    }
+  }
+
+  char runtimeTemplate[] = "/tmp/corvale-bench-XXXXXX";
+  const char* runtimeDir = mkdtemp(runtimeTemplate);
+  if (runtimeDir == nullptr) {
+    fail("cannot make a runtime directory");
+  }
+
+  std::map<std::string, std::map<std::string, std::vector<double>>> results;
+  std::ostringstream raw;
+  raw << "round\tprogram";
+  for (const Metric& m : metrics) {
+    raw << '\t' << m.key;
+  }
+  raw << '\n';
+  for (int round = 1; round <= rounds; ++round) {
+    for (const Program& program : programs) {
+      const std::optional<Sample> sample = measure(program, clicks, startOnly, runtimeDir);
+      if (!sample) {
+        fail(program.name + " failed in round " + std::to_string(round));
+      }
+      raw << round << '\t' << program.name;
+      for (const Metric& m : metrics) {
+        const auto found = sample->find(m.key);
+        const double value = found == sample->end() ? 0 : found->second;
+        results[program.name][m.key].push_back(value);
+        raw << '\t' << value;
+      }
+      raw << '\n';
+      std::fprintf(stderr, "round %d/%d %-10s start %6.1f ms  cpu %6.1f ms  press %5.1f ms\n",
+                   round, rounds, program.name.c_str(), sample->at("start_ms"),
+                   sample->at("cpu_ms"), sample->count("press_ms") ? sample->at("press_ms") : 0.0);
+    }
+  }
+  rmdir(runtimeDir);
+
+  const std::string& measured = programs.front().name;
+  const std::string& baseline = programs.back().name;
+  std::printf("Medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
+              rounds, clicks);
+  std::printf("| figure | %s | %s | ratio | target | met |\n", measured.c_str(), baseline.c_str());
+  std::printf("|---|---:|---:|---:|---|---|\n");
+  for (const Metric& m : metrics) {
+    const double a = median(results[measured][m.key]);
+    const double b = median(results[baseline][m.key]);
+    const double ratio = b != 0 ? a / b : 0;
+    std::string target = "-";
+    std::string met = "-";
+    if (m.target > 0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "<= %.2fx", m.target);
+      target = text;
+      met = ratio <= m.target ? "yes" : "NO";
+    } else if (m.target < 0) {
+      target = "0 /s";
+      met = a == 0 ? "yes" : "NO";
+    }
+    std::printf("| %s (%s) | %.1f | %.1f | %.2fx | %s | %s |\n", m.label, m.unit, a, b, ratio,
+                target.c_str(), met.c_str());
+  }
+  if (!out.empty()) {
+    std::ofstream file(out);
+    file << raw.str();
+  }
+  return 0;
+}
