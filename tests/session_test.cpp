@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -391,7 +392,7 @@ class Session {
 
   // Space, Return or Enter: on the button a press, in the field nothing.
   QString pressWithKeyboard() {
-    static const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    static constexpr std::array keys = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
     const Qt::Key key = keys[_random() % 3];
     if (key == Qt::Key_Space) {
       QTest::keyClick(keyboard(), ' ');
@@ -439,7 +440,7 @@ class Session {
     return QStringLiteral("resize to %1x%2").arg(size.width()).arg(size.height());
   }
 
-  QString check() const {
+  [[nodiscard]] QString check() const {
     // Found afresh, as a person looks again: a control that was replaced must
     // not pass for the old one.
     const Page page = _app.page();
@@ -487,7 +488,7 @@ class Session {
     }
   }
 
-  QString report(int step, const QString& error) const {
+  [[nodiscard]] QString report(int step, const QString& error) const {
     QString text =
         QStringLiteral("seed %1, step %2: %3\nlast steps:\n").arg(_seed).arg(step).arg(error);
     for (const QString& line : _recent) {
