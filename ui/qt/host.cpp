@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QStyleFactory>
 #include <QWidget>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -99,10 +101,12 @@ bool rootWindowAnnouncesAccessibilityBus() {
     return false;
   }
   xcb_connection_t* connection = x11->connection();
-  static constexpr char name[] = "AT_SPI_BUS";
+  static constexpr std::string_view name = "AT_SPI_BUS";
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name),
-                            nullptr),
+      xcb_intern_atom_reply(
+          connection,
+          xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
+          nullptr),
       &std::free);
   if (atom == nullptr || atom->atom == XCB_ATOM_NONE) {
     return false;
