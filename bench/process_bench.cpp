@@ -2,7 +2,12 @@
 // it from outside, the way a user's screen sees it. Programs run interleaved
 // (A B A B ...) so that drift in the machine's load hits both alike.
 //
-//   corvale-process-bench [--rounds N] [--clicks N] [--start-only] [--out FILE] NAME=PROGRAM...
+//   corvale-process-bench [--rounds N] [--clicks N] [--desktop] [--start-only]
+//                         [--out RAW.tsv] [--summary MEDIANS.tsv] NAME=PROGRAM...
+//
+// Without --desktop the programs run on a bare X server with no session bus (an
+// X11 session over ssh, a kiosk, CI); with it, in a desktop session's setting: a
+// GNOME desktop named in XDG_CURRENT_DESKTOP and a private session bus.
 //
 // The first program is the one measured, the last the baseline that ratios are
 // taken against. Per run it records:
@@ -38,6 +43,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +152,37 @@ Xvfb startXvfb() {
   return {pid, ":" + number};
 }
 
+// A private session bus, as a desktop session has one. Its address, or "" if
+// dbus-daemon is missing.
+std::pair<pid_t, std::string> startSessionBus() {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    fail("pipe failed");
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+    const std::string fd = "--print-address=" + std::to_string(fds[1]);
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string address;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') {
+    address += c;
+  }
+  close(fds[0]);
+  if (address.empty()) {
+    fail("dbus-daemon did not start (is the dbus-daemon package installed?)");
+  }
+  return {pid, address};
+}
+
 void stop(pid_t pid) {
   if (pid > 0) {
     kill(pid, SIGTERM);
@@ -223,18 +261,34 @@ class Screen {
   [[nodiscard]] int width() const { return _width; }
   [[nodiscard]] int height() const { return _height; }
 
-  // The pixels of rows [top, bottom) of the window, 32 bits each.
-  std::vector<std::uint32_t> rows(int top, int bottom) {
+  // The pixels of rows [top, bottom) and columns [left, right) of the window,
+  // 0xRRGGBB each. Copied row by row where the server's format allows: a
+  // per-pixel call would make the watcher itself slow to notice a frame.
+  std::vector<std::uint32_t> area(int top, int bottom, int left = 0, int right = -1) {
+    if (right < 0) {
+      right = _width;
+    }
+    const auto width = static_cast<unsigned>(right - left);
+    const auto height = static_cast<unsigned>(bottom - top);
     std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(_dpy, _window, 0, top, static_cast<unsigned>(_width),
-                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(_dpy, _window, left, top, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) {
       return pixels;
     }
-    pixels.reserve(static_cast<std::size_t>(_width) * static_cast<std::size_t>(bottom - top));
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     for (int y = 0; y < image->height; ++y) {
-      for (int x = 0; x < image->width; ++x) {
-        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffU);
+      std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+      if (direct) {
+        std::memcpy(row, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
+                    width * sizeof(std::uint32_t));
+        for (unsigned x = 0; x < width; ++x) {
+          row[x] &= 0xffffffU;
+        }
+      } else {
+        for (int x = 0; x < image->width; ++x) {
+          row[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffU;
+        }
       }
     }
     XDestroyImage(image);
@@ -244,7 +298,7 @@ class Screen {
   // The top bar's blue across the bar and the body's text below it.
   bool showsPage() {
     int blue = 0;
-    for (const std::uint32_t p : rows(8, topBarHeight - 8)) {
+    for (const std::uint32_t p : area(8, topBarHeight - 8)) {
       const int rgb[3] = {static_cast<int>(p >> 16U), static_cast<int>((p >> 8U) & 0xffU),
                           static_cast<int>(p & 0xffU)};
       bool match = true;
@@ -254,14 +308,17 @@ class Screen {
       blue += match ? 1 : 0;
     }
     int ink = 0;
-    for (const std::uint32_t p : rows(topBarHeight, _height - buttonZone)) {
+    for (const std::uint32_t p : area(topBarHeight, _height - buttonZone)) {
       ink += (p >> 16U) < 0x70 && ((p >> 8U) & 0xffU) < 0x70 && (p & 0xffU) < 0x70 ? 1 : 0;
     }
     return blue > _width * 20 && ink >= 50;
   }
 
-  // The body between the top bar and the button's corner: where the count is.
-  std::vector<std::uint32_t> body() { return rows(topBarHeight, _height - buttonZone); }
+  // The middle of the body, between the top bar and the button's corner: where
+  // the count is, and nothing else that a click changes.
+  std::vector<std::uint32_t> body() {
+    return area(topBarHeight, _height - buttonZone, _width / 4, _width * 3 / 4);
+  }
 
   void movePointer(int x, int y) {
     int rootX = 0;
@@ -315,7 +372,14 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-pid_t launch(const Program& program, const std::string& display, const std::string& runtimeDir) {
+// Where the programs run: a bare X server, or a desktop session's environment.
+struct Session {
+  bool desktop = false;
+  std::string busAddress;
+};
+
+pid_t launch(const Program& program, const std::string& display, const std::string& runtimeDir,
+             const Session& session) {
   const pid_t pid = fork();
   if (pid == 0) {
     // A bare X session: the display, a private runtime directory, no session bus
@@ -329,8 +393,16 @@ pid_t launch(const Program& program, const std::string& display, const std::stri
         "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
         "LANG=C.UTF-8",
     };
+    std::vector<std::string> desktop;
+    if (session.desktop) {
+      desktop = {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=x11",
+                 "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress};
+    }
     std::vector<char*> envp;
     for (const std::string& e : env) {
+      envp.push_back(const_cast<char*>(e.c_str()));  // NOLINT: execve's signature
+    }
+    for (const std::string& e : desktop) {
       envp.push_back(const_cast<char*>(e.c_str()));  // NOLINT: execve's signature
     }
     envp.push_back(nullptr);
@@ -343,19 +415,26 @@ pid_t launch(const Program& program, const std::string& display, const std::stri
   return pid;
 }
 
-std::optional<Sample> measure(const Program& program, int clicks, bool startOnly,
+std::optional<Sample> measure(const Program& program, int clicks, bool startOnly, bool desktop,
                               const std::string& runtimeDir) {
-  const Xvfb xvfb = startXvfb();
   struct StopOnExit {
     pid_t pid;
     ~StopOnExit() { stop(pid); }
-  } const server{xvfb.pid};
+  };
+  Session session{.desktop = desktop, .busAddress = {}};
+  pid_t busPid = -1;
+  if (desktop) {
+    std::tie(busPid, session.busAddress) = startSessionBus();
+  }
+  const StopOnExit bus{busPid};
+  const Xvfb xvfb = startXvfb();
+  const StopOnExit server{xvfb.pid};
   Sample sample;
   pid_t pid = -1;
   {
     Screen screen(xvfb.display);
     const Clock::time_point started = Clock::now();
-    pid = launch(program, xvfb.display, runtimeDir);
+    pid = launch(program, xvfb.display, runtimeDir, session);
 
     // First frame that shows the page.
     bool shown = false;
@@ -457,9 +536,11 @@ constexpr std::array<Metric, 6> metrics{{
 
 int main(int argc, char** argv) {
   int rounds = 7;
-  int clicks = 5;
+  int clicks = 10;
   bool startOnly = false;
+  bool desktop = false;
   std::string out;
+  std::string summaryOut;
   std::vector<Program> programs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -467,15 +548,20 @@ int main(int argc, char** argv) {
       rounds = std::atoi(argv[++i]);
     } else if (arg == "--clicks" && i + 1 < argc) {
       clicks = std::atoi(argv[++i]);
+    } else if (arg == "--desktop") {
+      desktop = true;
     } else if (arg == "--start-only") {
       startOnly = true;  // quicker, for exploring start-up alone
     } else if (arg == "--out" && i + 1 < argc) {
       out = argv[++i];
+    } else if (arg == "--summary" && i + 1 < argc) {
+      summaryOut = argv[++i];
     } else if (const auto eq = arg.find('='); eq != std::string::npos) {
       programs.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
     } else {
       fail(
-          "usage: corvale-process-bench [--rounds N] [--clicks N] [--start-only] [--out FILE]"
+          "usage: corvale-process-bench [--rounds N] [--clicks N] [--desktop] [--start-only]"
+          " [--out RAW.tsv] [--summary MEDIANS.tsv]"
           " NAME=PROGRAM...");
     }
   }
@@ -503,7 +589,7 @@ int main(int argc, char** argv) {
   raw << '\n';
   for (int round = 1; round <= rounds; ++round) {
     for (const Program& program : programs) {
-      const std::optional<Sample> sample = measure(program, clicks, startOnly, runtimeDir);
+      const std::optional<Sample> sample = measure(program, clicks, startOnly, desktop, runtimeDir);
       if (!sample) {
         fail(program.name + " failed in round " + std::to_string(round));
       }
@@ -524,8 +610,12 @@ int main(int argc, char** argv) {
 
   const std::string& measured = programs.front().name;
   const std::string& baseline = programs.back().name;
-  std::printf("Medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
+  std::printf("%s: medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
+              desktop ? "Desktop session (GNOME, session bus)"
+                      : "Bare X server (no desktop, no session bus)",
               rounds, clicks);
+  std::ostringstream summary;
+  summary << "key\tfigure\tunit\t" << measured << '\t' << baseline << "\tratio\ttarget\n";
   std::printf("| figure | %s | %s | ratio | target | met |\n", measured.c_str(), baseline.c_str());
   std::printf("|---|---:|---:|---:|---|---|\n");
   for (const Metric& m : metrics) {
@@ -545,6 +635,12 @@ int main(int argc, char** argv) {
     }
     std::printf("| %s (%s) | %.1f | %.1f | %.2fx | %s | %s |\n", m.label, m.unit, a, b, ratio,
                 target.c_str(), met.c_str());
+    summary << m.key << '\t' << m.label << '\t' << m.unit << '\t' << a << '\t' << b << '\t' << ratio
+            << '\t' << m.target << '\n';
+  }
+  if (!summaryOut.empty()) {
+    std::ofstream file(summaryOut);
+    file << summary.str();
   }
   if (!out.empty()) {
     std::ofstream file(out);
