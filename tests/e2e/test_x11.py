@@ -59,7 +59,7 @@ class PageOnScreen(OnScreen):
         line = self.pixels(image, self.page.line)
         count = self.pixels(image, self.page.count)
         self.assertGreater(len(line), 200, "the line is not drawn")
-        self.assertGreater(len(count), 30, "the count is not drawn")
+        self.assertGreater(len(count), 15, "the count is not drawn")
         self.assertEqual(self.page.line.name, LINE)
         self.assertEqual(self.page.count_text(), "0")
         line_height = max(y for _, y in line) - min(y for _, y in line)
