@@ -26,7 +26,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,8 +124,8 @@ struct Xvfb {
 };
 
 Xvfb startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) {
+  std::array<int, 2> fds{};
+  if (pipe(fds.data()) != 0) {
     fail("pipe failed");
   }
   const pid_t pid = fork();
@@ -155,8 +155,8 @@ Xvfb startXvfb() {
 // A private session bus, as a desktop session has one. Its address, or "" if
 // dbus-daemon is missing.
 std::pair<pid_t, std::string> startSessionBus() {
-  int fds[2];
-  if (pipe(fds) != 0) {
+  std::array<int, 2> fds{};
+  if (pipe(fds.data()) != 0) {
     fail("pipe failed");
   }
   const pid_t pid = fork();
@@ -200,7 +200,7 @@ void stop(pid_t pid) {
 // ----------------------------------------------------------------- screen ----
 
 // The page's own colours: the top bar's blue and the body's text.
-constexpr int barBlue[3] = {0x21, 0x96, 0xf3};
+constexpr std::array<int, 3> barBlue = {0x21, 0x96, 0xf3};
 constexpr int topBarHeight = 56;
 constexpr int buttonZone = 90;  // bottom rows where the action button floats
 
@@ -299,10 +299,11 @@ class Screen {
   bool showsPage() {
     int blue = 0;
     for (const std::uint32_t p : area(8, topBarHeight - 8)) {
-      const int rgb[3] = {static_cast<int>(p >> 16U), static_cast<int>((p >> 8U) & 0xffU),
-                          static_cast<int>(p & 0xffU)};
+      const std::array<int, 3> rgb = {static_cast<int>(p >> 16U),
+                                      static_cast<int>((p >> 8U) & 0xffU),
+                                      static_cast<int>(p & 0xffU)};
       bool match = true;
-      for (int i = 0; i < 3; ++i) {
+      for (std::size_t i = 0; i < rgb.size(); ++i) {
         match = match && std::abs(rgb[i] - barBlue[i]) <= 6;
       }
       blue += match ? 1 : 0;
@@ -386,7 +387,7 @@ pid_t launch(const Program& program, const std::string& display, const std::stri
     // and nothing of the caller's Qt settings.
     const char* home = std::getenv("HOME");
     const char* path = std::getenv("PATH");
-    const std::string env[] = {
+    const std::array<std::string, 5> env = {
         "DISPLAY=" + display,
         "XDG_RUNTIME_DIR=" + runtimeDir,
         "HOME=" + std::string(home != nullptr ? home : "/tmp"),
@@ -408,110 +409,129 @@ pid_t launch(const Program& program, const std::string& display, const std::stri
     envp.push_back(nullptr);
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(program.path.c_str()), nullptr};  // NOLINT
-    execve(program.path.c_str(), argv, envp.data());
+    std::array<char*, 2> argv = {const_cast<char*>(program.path.c_str()), nullptr};  // NOLINT
+    execve(program.path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   return pid;
 }
 
-std::optional<Sample> measure(const Program& program, int clicks, bool startOnly, bool desktop,
+// Waits for the first frame that shows the page; says whether it came.
+bool waitForPage(Screen& screen, Clock::time_point started) {
+  while (msSince(started) < 15000) {
+    if (screen.waitForEvents(50) && screen.drain() && screen.window() != 0 && screen.showsPage()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// At rest: a full second after the first frame and 500 ms without a repaint.
+void waitForRest(Screen& screen) {
+  const Clock::time_point shownAt = Clock::now();
+  Clock::time_point lastDamage = shownAt;
+  while ((msSince(shownAt) < 1000 || msSince(lastDamage) < 500) && msSince(shownAt) < 10000) {
+    if (screen.waitForEvents(100) && screen.drain()) {
+      lastDamage = Clock::now();
+    }
+  }
+}
+
+void idle(Screen& screen, double ms) {
+  const Clock::time_point from = Clock::now();
+  while (msSince(from) < ms) {
+    screen.waitForEvents(ms - msSince(from));
+    screen.drain();
+  }
+}
+
+// Presses: the pointer comes to rest on the button (its hover repaint done,
+// before the tooltip's delay), then a real click, timed to the frame whose body
+// differs from the one before; then the pointer leaves again.
+std::vector<double> timePresses(Screen& screen, int clicks) {
+  const int buttonX = screen.width() - 16 - 28;
+  const int buttonY = screen.height() - 16 - 28;
+  std::vector<double> presses;
+  for (int i = 0; i < clicks; ++i) {
+    screen.movePointer(buttonX, buttonY);
+    idle(screen, 250);
+    const std::vector<std::uint32_t> reference = screen.body();
+    const Clock::time_point clicked = Clock::now();
+    screen.click();
+    bool changed = false;
+    while (!changed && msSince(clicked) < 5000) {
+      changed = screen.waitForEvents(50) && screen.drain() && screen.body() != reference;
+    }
+    if (!changed) {
+      break;
+    }
+    presses.push_back(msSince(clicked));
+    screen.movePointer(screen.width() / 2, topBarHeight / 2);
+    idle(screen, 250);
+  }
+  return presses;
+}
+
+struct Options {
+  int rounds = 7;
+  int clicks = 10;
+  bool startOnly = false;  // quicker, for exploring start-up alone
+  bool desktop = false;
+  std::string out;
+  std::string summary;
+  std::vector<Program> programs;
+};
+
+// Ends a helper process when the run that started it ends, however it ends.
+struct StopOnExit {
+  explicit StopOnExit(pid_t process) : pid(process) {}
+  StopOnExit(const StopOnExit&) = delete;
+  StopOnExit& operator=(const StopOnExit&) = delete;
+  ~StopOnExit() { stop(pid); }
+  pid_t pid;
+};
+
+std::optional<Sample> measure(const Program& program, const Options& options,
                               const std::string& runtimeDir) {
-  struct StopOnExit {
-    pid_t pid;
-    ~StopOnExit() { stop(pid); }
-  };
-  Session session{.desktop = desktop, .busAddress = {}};
+  Session session{.desktop = options.desktop, .busAddress = {}};
   pid_t busPid = -1;
-  if (desktop) {
+  if (options.desktop) {
     std::tie(busPid, session.busAddress) = startSessionBus();
   }
   const StopOnExit bus{busPid};
   const Xvfb xvfb = startXvfb();
   const StopOnExit server{xvfb.pid};
   Sample sample;
-  pid_t pid = -1;
-  {
-    Screen screen(xvfb.display);
-    const Clock::time_point started = Clock::now();
-    pid = launch(program, xvfb.display, runtimeDir, session);
+  // The screen closes before its server goes.
+  Screen screen(xvfb.display);
+  const Clock::time_point started = Clock::now();
+  const StopOnExit running{launch(program, xvfb.display, runtimeDir, session)};
+  const pid_t pid = running.pid;
 
-    // First frame that shows the page.
-    bool shown = false;
-    while (!shown && msSince(started) < 15000) {
-      if (screen.waitForEvents(50) && screen.drain() && screen.window() != 0) {
-        shown = screen.showsPage();
-      }
-    }
-    if (!shown) {
-      std::fprintf(stderr, "%s: the page never appeared\n", program.name.c_str());
-      stop(pid);
-      return std::nullopt;
-    }
-    sample["start_ms"] = msSince(started);
-    sample["cpu_ms"] = cpuMs(pid);
-    if (startOnly) {
-      stop(pid);
-      return sample;  // the screen closes before its server goes
-    }
+  if (!waitForPage(screen, started)) {
+    std::fprintf(stderr, "%s: the page never appeared\n", program.name.c_str());
+    return std::nullopt;
+  }
+  sample["start_ms"] = msSince(started);
+  sample["cpu_ms"] = cpuMs(pid);
+  if (options.startOnly) {
+    return sample;
+  }
 
-    // At rest: a full second after the first frame and 500 ms without a repaint.
-    const Clock::time_point shownAt = Clock::now();
-    Clock::time_point lastDamage = shownAt;
-    while (msSince(shownAt) < 1000 || msSince(lastDamage) < 500) {
-      if (screen.waitForEvents(100) && screen.drain()) {
-        lastDamage = Clock::now();
-      }
-      if (msSince(shownAt) > 10000) {
-        break;
-      }
-    }
-    sample["rss_kib"] = static_cast<double>(smapsField(pid, "Rss"));
-    sample["pss_kib"] = static_cast<double>(smapsField(pid, "Pss"));
+  waitForRest(screen);
+  sample["rss_kib"] = static_cast<double>(smapsField(pid, "Rss"));
+  sample["pss_kib"] = static_cast<double>(smapsField(pid, "Pss"));
+  const long before = contextSwitches(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  sample["wakeups_per_s"] = static_cast<double>(contextSwitches(pid) - before) / 5.0;
+  screen.drain();
 
-    const long before = contextSwitches(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    sample["wakeups_per_s"] = static_cast<double>(contextSwitches(pid) - before) / 5.0;
-    screen.drain();
-
-    // Presses: the pointer comes to rest on the button (its hover repaint done,
-    // before the tooltip's delay), then a real click; timed to the frame whose
-    // body differs from the one before.
-    const int buttonX = screen.width() - 16 - 28;
-    const int buttonY = screen.height() - 16 - 28;
-    std::vector<double> presses;
-    for (int i = 0; i < clicks; ++i) {
-      screen.movePointer(buttonX, buttonY);
-      const Clock::time_point moved = Clock::now();
-      while (msSince(moved) < 250) {
-        screen.waitForEvents(250 - msSince(moved));
-        screen.drain();
-      }
-      const std::vector<std::uint32_t> reference = screen.body();
-      const Clock::time_point clicked = Clock::now();
-      screen.click();
-      bool changed = false;
-      while (!changed && msSince(clicked) < 5000) {
-        if (screen.waitForEvents(50) && screen.drain()) {
-          changed = screen.body() != reference;
-        }
-      }
-      if (!changed) {
-        std::fprintf(stderr, "%s: a click never changed the count\n", program.name.c_str());
-        break;
-      }
-      presses.push_back(msSince(clicked));
-      screen.movePointer(screen.width() / 2, topBarHeight / 2);
-      const Clock::time_point left = Clock::now();
-      while (msSince(left) < 250) {
-        screen.waitForEvents(250 - msSince(left));
-        screen.drain();
-      }
-    }
-    if (!presses.empty()) {
-      sample["press_ms"] = median(presses);
-    }
-    stop(pid);
+  const std::vector<double> presses = timePresses(screen, options.clicks);
+  if (static_cast<int>(presses.size()) < options.clicks) {
+    std::fprintf(stderr, "%s: a click never changed the count\n", program.name.c_str());
+  }
+  if (!presses.empty()) {
+    sample["press_ms"] = median(presses);
   }
   return sample;
 }
@@ -532,64 +552,61 @@ constexpr std::array<Metric, 6> metrics{{
     {"press_ms", "click to new count on screen", "ms", 1.0},
 }};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int rounds = 7;
-  int clicks = 10;
-  bool startOnly = false;
-  bool desktop = false;
-  std::string out;
-  std::string summaryOut;
-  std::vector<Program> programs;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--rounds" && i + 1 < argc) {
-      rounds = std::atoi(argv[++i]);
-    } else if (arg == "--clicks" && i + 1 < argc) {
-      clicks = std::atoi(argv[++i]);
+Options parse(int argc, char** argv) {
+  Options options;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--rounds" && hasValue) {
+      options.rounds = std::stoi(args[++i]);
+    } else if (arg == "--clicks" && hasValue) {
+      options.clicks = std::stoi(args[++i]);
     } else if (arg == "--desktop") {
-      desktop = true;
+      options.desktop = true;
     } else if (arg == "--start-only") {
-      startOnly = true;  // quicker, for exploring start-up alone
-    } else if (arg == "--out" && i + 1 < argc) {
-      out = argv[++i];
-    } else if (arg == "--summary" && i + 1 < argc) {
-      summaryOut = argv[++i];
+      options.startOnly = true;
+    } else if (arg == "--out" && hasValue) {
+      options.out = args[++i];
+    } else if (arg == "--summary" && hasValue) {
+      options.summary = args[++i];
     } else if (const auto eq = arg.find('='); eq != std::string::npos) {
-      programs.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+      options.programs.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
     } else {
       fail(
           "usage: corvale-process-bench [--rounds N] [--clicks N] [--desktop] [--start-only]"
-          " [--out RAW.tsv] [--summary MEDIANS.tsv]"
-          " NAME=PROGRAM...");
+          " [--out RAW.tsv] [--summary MEDIANS.tsv] NAME=PROGRAM...");
     }
   }
-  if (programs.size() < 2 || rounds < 1) {
+  if (options.programs.size() < 2 || options.rounds < 1) {
     fail("give the measured program first and the baseline last, as NAME=PROGRAM");
   }
-  for (const Program& program : programs) {
+  for (const Program& program : options.programs) {
     if (access(program.path.c_str(), X_OK) != 0) {
       fail(program.path + ": not an executable");
     }
   }
+  return options;
+}
 
-  char runtimeTemplate[] = "/tmp/corvale-bench-XXXXXX";
-  const char* runtimeDir = mkdtemp(runtimeTemplate);
-  if (runtimeDir == nullptr) {
+using Results = std::map<std::string, std::map<std::string, std::vector<double>>>;
+
+// Runs every program once a round, in the order given; returns every sample and
+// writes them as a table to `raw`.
+Results runRounds(const Options& options, std::ostream& raw) {
+  std::string runtimeTemplate = "/tmp/corvale-bench-XXXXXX";
+  if (mkdtemp(runtimeTemplate.data()) == nullptr) {
     fail("cannot make a runtime directory");
   }
-
-  std::map<std::string, std::map<std::string, std::vector<double>>> results;
-  std::ostringstream raw;
+  Results results;
   raw << "round\tprogram";
   for (const Metric& m : metrics) {
     raw << '\t' << m.key;
   }
   raw << '\n';
-  for (int round = 1; round <= rounds; ++round) {
-    for (const Program& program : programs) {
-      const std::optional<Sample> sample = measure(program, clicks, startOnly, desktop, runtimeDir);
+  for (int round = 1; round <= options.rounds; ++round) {
+    for (const Program& program : options.programs) {
+      const std::optional<Sample> sample = measure(program, options, runtimeTemplate);
       if (!sample) {
         fail(program.name + " failed in round " + std::to_string(round));
       }
@@ -601,20 +618,24 @@ int main(int argc, char** argv) {
         raw << '\t' << value;
       }
       raw << '\n';
-      std::fprintf(stderr, "round %d/%d %-10s start %6.1f ms  cpu %6.1f ms  press %5.1f ms\n",
-                   round, rounds, program.name.c_str(), sample->at("start_ms"),
-                   sample->at("cpu_ms"), sample->count("press_ms") ? sample->at("press_ms") : 0.0);
+      const auto press = sample->find("press_ms");
+      std::fprintf(stderr, "round %d/%d %-12s start %6.1f ms  cpu %6.1f ms  press %5.1f ms\n",
+                   round, options.rounds, program.name.c_str(), sample->at("start_ms"),
+                   sample->at("cpu_ms"), press == sample->end() ? 0.0 : press->second);
     }
   }
-  rmdir(runtimeDir);
+  rmdir(runtimeTemplate.c_str());
+  return results;
+}
 
-  const std::string& measured = programs.front().name;
-  const std::string& baseline = programs.back().name;
+// The table of medians, the measured program's against the baseline's.
+void report(const Options& options, Results& results, std::ostream& summary) {
+  const std::string& measured = options.programs.front().name;
+  const std::string& baseline = options.programs.back().name;
   std::printf("%s: medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
-              desktop ? "Desktop session (GNOME, session bus)"
-                      : "Bare X server (no desktop, no session bus)",
-              rounds, clicks);
-  std::ostringstream summary;
+              options.desktop ? "Desktop session (GNOME, session bus)"
+                              : "Bare X server (no desktop, no session bus)",
+              options.rounds, options.clicks);
   summary << "key\tfigure\tunit\t" << measured << '\t' << baseline << "\tratio\ttarget\n";
   std::printf("| figure | %s | %s | ratio | target | met |\n", measured.c_str(), baseline.c_str());
   std::printf("|---|---:|---:|---:|---|---|\n");
@@ -625,26 +646,35 @@ int main(int argc, char** argv) {
     std::string target = "-";
     std::string met = "-";
     if (m.target > 0) {
-      char text[32];
-      std::snprintf(text, sizeof text, "<= %.2fx", m.target);
-      target = text;
+      std::ostringstream text;
+      text.precision(2);
+      text << "<= " << std::fixed << m.target << 'x';
+      target = text.str();
       met = ratio <= m.target ? "yes" : "NO";
     } else if (m.target < 0) {
       target = "0 /s";
       met = a == 0 ? "yes" : "NO";
     }
-    std::printf("| %s (%s) | %.1f | %.1f | %.2fx | %s | %s |\n", m.label, m.unit, a, b, ratio,
+    std::printf("| %s (%s) | %.1f | %.1f | %.3fx | %s | %s |\n", m.label, m.unit, a, b, ratio,
                 target.c_str(), met.c_str());
     summary << m.key << '\t' << m.label << '\t' << m.unit << '\t' << a << '\t' << b << '\t' << ratio
             << '\t' << m.target << '\n';
   }
-  if (!summaryOut.empty()) {
-    std::ofstream file(summaryOut);
-    file << summary.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  std::ostringstream raw;
+  Results results = runRounds(options, raw);
+  std::ostringstream summary;
+  report(options, results, summary);
+  if (!options.out.empty()) {
+    std::ofstream(options.out) << raw.str();
   }
-  if (!out.empty()) {
-    std::ofstream file(out);
-    file << raw.str();
+  if (!options.summary.empty()) {
+    std::ofstream(options.summary) << summary.str();
   }
   return 0;
 }

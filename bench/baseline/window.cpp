@@ -36,7 +36,7 @@ class RoundButton final : public QAbstractButton {
     painter.drawEllipse(disc.translated(0, 2.5).adjusted(-1, -1, 1, 1));
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(disc.translated(0, 1.5));
-    QColor fill = QColor(isDown() ? pressedBlue : blue);
+    auto fill = QColor(isDown() ? pressedBlue : blue);
     if (underMouse() && !isDown()) {
       fill = fill.lighter(108);
     }
