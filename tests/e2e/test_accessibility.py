@@ -14,6 +14,8 @@ class ScreenReader(harness.ProgramTestCase):
 
     def test_every_control_has_its_role_and_name(self):
         p = self.pyatspi
+        # The window reads as a window, by its title.
+        self.assertEqual(self.window.getRole(), p.ROLE_FRAME)
         self.assertEqual(self.window.name, WINDOW_TITLE)
         # (control, role, name, description): what a screen reader speaks for each.
         cases = [

@@ -3,6 +3,7 @@
 // can hold a press to exactly one.
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -32,6 +33,17 @@ QString toQString(const std::string& text) {
 
 QColor toQColor(Colour colour) {
   return {colour.red(), colour.green(), colour.blue()};
+}
+
+// Qt presents a plain widget as a filler even when it is a window; screen readers
+// announce a window by its frame role and title. Consulted before Qt's own
+// factory, and only for widgets of no more specific class.
+QAccessibleInterface* accessibleWindow(const QString& className, QObject* object) {
+  if (className != QLatin1String("QWidget") || !object->isWidgetType()) {
+    return nullptr;
+  }
+  auto* widget = static_cast<QWidget*>(object);
+  return widget->isWindow() ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
 }
 
 // Calls `set` with the new value of `field` when there is no previous
@@ -357,6 +369,11 @@ class ApplicationShellRealiser final : public Realiser<ApplicationShell, SingleC
 
  protected:
   [[nodiscard]] SingleChildBox* make(const ControlHandle& /*handle*/) const override {
+    static const bool windowRoleInstalled = [] {
+      QAccessible::installFactory(accessibleWindow);
+      return true;
+    }();
+    (void)windowRoleInstalled;
     auto* window = new SingleChildBox({});
     window->resize(480, 640);
     // The window itself holds the focus at start, so that Qt does not hand it to
