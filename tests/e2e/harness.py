@@ -8,6 +8,7 @@ client can see: the window's pixels, X properties and the accessibility bus.
 Each test script runs itself on a session bus of its own (see main()).
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -127,6 +128,13 @@ def clean_environment(runtime_dir, fonts_conf):
     return env
 
 
+def _end_with_parent():
+    # Should the test itself be killed (a CTest timeout), its display and program
+    # go with it instead of living on.
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
 class Session:
     """A private display with the program on it; subclasses say which display."""
 
@@ -139,7 +147,8 @@ class Session:
         self._processes = []
 
     def _spawn(self, argv, env=None, **kwargs):
-        process = subprocess.Popen(argv, env=env or self.env, start_new_session=True, **kwargs)
+        process = subprocess.Popen(argv, env=env or self.env, start_new_session=True,
+                                   preexec_fn=_end_with_parent, **kwargs)
         self._processes.append(process)
         return process
 
@@ -195,7 +204,8 @@ class XSession(Session):
         # exactly where it asks to be.
         self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                      "%dx%dx24" % self.SCREEN, "-dpi", "96", "-nolisten", "tcp",
-                     "-noreset"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+                     "-noreset"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + TIMEOUT
