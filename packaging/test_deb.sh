@@ -71,17 +71,24 @@ see_window() {
   env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$binary" \
     >"$work/app.log" 2>&1 &
   app=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvale Demo$' | head -n1) ||
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvale Demo$') ||
     { kill "$app" 2>/dev/null; cat "$work/app.log"; fail "$what: no window within 20 s"; }
-  xprop -id "$wid" WM_CLASS | grep -q '"corvale-demo"' ||
-    { kill "$app"; fail "$what: WM_CLASS is not corvale-demo: $(xprop -id "$wid" WM_CLASS)"; }
+  wid=${wid%%$'\n'*}
+  local class
+  class=$(xprop -id "$wid" WM_CLASS)
+  [[ $class == *'"corvale-demo"'* ]] || { kill "$app"; fail "$what: WM_CLASS is not corvale-demo: $class"; }
   # The top bar and the action button are the theme's primary blue (#2196F3);
   # a window that is mapped may not be painted yet, so look again for a while.
-  local painted=
+  # (Outputs are read whole before grep: `producer | grep -q` can fail under
+  # pipefail when grep stops reading early.)
+  local painted= colours
   for _ in $(seq 40); do
-    import -window "$wid" "$work/window.png" 2>/dev/null &&
-      convert "$work/window.png" -format %c histogram:info:- | grep -qi '#2196F3' &&
-      { painted=1; break; }
+    if import -window "$wid" "$work/window.png" 2>/dev/null &&
+      colours=$(convert "$work/window.png" -format %c histogram:info:-) &&
+      grep -qi '#2196F3' <<<"$colours"; then
+      painted=1
+      break
+    fi
     sleep 0.25
   done
   kill "$app"
@@ -97,16 +104,21 @@ see_window "$work/root/usr/bin/corvale-demo" "the unpacked package's program"
 
 # --- on CI: install with apt for real ------------------------------------------
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
-  if dpkg-query -W -f='${Status}' corvale-demo 2>/dev/null | grep -q 'install ok installed'; then
-    fail "corvale-demo is already installed here; this check installs and removes it"
+  # A package that someone installed by hand is reinstalled from this build and
+  # left in place; otherwise the machine is left as it was found.
+  was_installed=
+  if [ "$(dpkg-query -W -f='${Status}' corvale-demo 2>/dev/null)" = "install ok installed" ]; then
+    was_installed=1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends "$deb" >"$work/apt-install.log" 2>&1 ||
+  apt-get install -y --reinstall --no-install-recommends "$deb" >"$work/apt-install.log" 2>&1 ||
     { cat "$work/apt-install.log"; fail "apt-get install"; }
   installed=$(command -v corvale-demo) || fail "corvale-demo is not on PATH after installing"
   see_window "$installed" "the installed program ($installed)"
-  apt-get purge -y corvale-demo >/dev/null 2>&1 || fail "apt-get purge"
-  echo "ok: installed with apt, started, removed"
+  if [ -z "$was_installed" ]; then
+    apt-get purge -y corvale-demo >/dev/null 2>&1 || fail "apt-get purge"
+  fi
+  echo "ok: installed with apt and started"
 else
   echo "note: not on CI as root, so the real apt install was not done (CI=true as root does it)"
 fi

@@ -23,7 +23,7 @@ for path in bin/corvale-demo \
   [ -f "$prefix/$path" ] || fail "not installed: $path"
 done
 [ -x "$prefix/bin/corvale-demo" ] || fail "bin/corvale-demo is not executable"
-file -b "$prefix/share/icons/hicolor/scalable/apps/$id.svg" | grep -q 'SVG' ||
+[[ $(file -b "$prefix/share/icons/hicolor/scalable/apps/$id.svg") == *SVG* ]] ||
   fail "the icon is not an SVG image"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
