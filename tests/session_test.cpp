@@ -16,6 +16,8 @@
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -214,6 +216,22 @@ QString shown(const QString& text) {
   return QStringLiteral("\"%1\" (%2 units)").arg(visible).arg(text.size());
 }
 
+// The first warning that Qt printed, so that a failure names the step that
+// caused it; the test runner's own handler still sees every message and fails
+// the test on it (tests/warnings.h).
+QtMessageHandler runnersHandler = nullptr;
+QString firstWarning;
+
+void noteWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  static const QRegularExpression offscreenNote(
+      QStringLiteral("^This plugin does not support (propagateSizeHints|raise)\\(\\)$"));
+  if ((type == QtWarningMsg || type == QtCriticalMsg) && firstWarning.isEmpty() &&
+      !offscreenNote.match(message).hasMatch()) {
+    firstWarning = message;
+  }
+  runnersHandler(type, context, message);
+}
+
 class Session {
  public:
   Session(std::uint64_t seed, std::uint64_t initialCount)
@@ -228,6 +246,9 @@ class Session {
 
   // Runs `steps` steps; says what went wrong, or nothing.
   QString run(int steps) {
+    firstWarning.clear();
+    runnersHandler = qInstallMessageHandler(noteWarning);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(runnersHandler); });
     QString error = start();
     for (int step = 1; step <= steps && error.isEmpty(); ++step) {
       const QString what = takeStep();
@@ -443,6 +464,9 @@ class Session {
   [[nodiscard]] QString check() const {
     // Found afresh, as a person looks again: a control that was replaced must
     // not pass for the old one.
+    if (!firstWarning.isEmpty()) {
+      return QStringLiteral("Qt warned: ") + firstWarning;
+    }
     const Page page = _app.page();
     const QString expected = QString::number(static_cast<qint64>(_count));
     if (page.count == nullptr || page.count->text() != expected) {
