@@ -149,12 +149,16 @@ const std::vector<QString>& keyTexts() {
     for (char32_t c = U' '; c <= U'~'; ++c) {
       all.push_back(QString::fromUcs4(&c, 1));
     }
-    for (const char32_t c :
-         {U'é',      U'ñ',      U'ü',      U'ø',    U'ß', U'Å',  U'ç', U'Ł', U'ő',
-          U'Ω',      U'ж',      U'א',      U'ש',    U'ת', U'ا',  U'ل', U'م', U'ي',  // right to left
-          U'\u0301', U'\u0308', U'\u0323',  // combining marks
-          U'😀',      U'👍',      U'🎉',      U'🦀', U'𝄞', U'中', U'文'}) {
-      all.push_back(QString::fromUcs4(&c, 1));
+    for (const char32_t* group : {
+             U"éñüøßÅçŁőΩж",           // accented and other Latin, Greek, Cyrillic
+             U"אשתالمي",               // right to left: Hebrew, Arabic
+             U"\u0301\u0308\u0323",    // combining marks, after whatever came before
+             U"😀👍🎉🦀𝄞",  // beyond the BMP: surrogate pairs
+             U"中文",
+         }) {
+      for (const char32_t* c = group; *c != 0; ++c) {
+        all.push_back(QString::fromUcs4(c, 1));
+      }
     }
     return all;
   }();
