@@ -28,6 +28,7 @@ class PageTest : public QObject {
   void typingAndClearingChangeNothingElse();
   void hintShowsOnlyWhileEmpty();
   void fieldOffersClipboardEditing();
+  void pasteAtTheFieldsLimitKeepsWholeCharacters();
   void keyboardPressesTheButton();
   void tooltipShowsOnHover();
   void accessibleNamesAndRoles();
@@ -216,6 +217,23 @@ void PageTest::fieldOffersClipboardEditing() {
   QTest::keyClick(page.field, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(page.field->text(), QStringLiteral("copy mecopy me"));
   QVERIFY(page.field->echoMode() == QLineEdit::Normal);  // nothing hidden
+}
+
+void PageTest::pasteAtTheFieldsLimitKeepsWholeCharacters() {
+  RunningApp app;
+  const Page page = app.page();
+  page.field->setFocus();
+  const qsizetype room = page.field->maxLength();
+  // The limit falls between the two halves of the emoji.
+  const QString pasted = QString(room - 1, QLatin1Char('a')) + QStringLiteral("😀b");
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(page.field, Qt::Key_V, Qt::ControlModifier);
+  const QString text = page.field->text();
+  QCOMPARE(text.size(), room - 1);
+  QVERIFY(!text.back().isSurrogate());
+  QCOMPARE(text, pasted.left(room - 1));
+  QTest::keyClick(page.field, Qt::Key_Backspace);  // the field is still editable as usual
+  QCOMPARE(page.field->text().size(), room - 2);
 }
 
 void PageTest::keyboardPressesTheButton() {

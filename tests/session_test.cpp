@@ -33,10 +33,11 @@ namespace {
 // are those of a one-line field as people know it: typing and pasting replace
 // the selection; a paste keeps its line breaks, tabs and other control
 // characters (the field shows them as spaces but keeps them); the field holds at
-// most `capacity` UTF-16 units and drops what would go past it; undo reverts one
-// edit at a time, where consecutive typing is one edit, and each paste, each
-// removal of a selection (with the typing that follows it) is one; moving the
-// keyboard focus in with Tab selects the whole text, moving it out deselects.
+// most `capacity` UTF-16 units and drops what would go past it, never half a
+// character (see type()); undo reverts one edit at a time, where consecutive
+// typing is one edit, and each paste, each removal of a selection (with the
+// typing that follows it) is one; moving the keyboard focus in with Tab selects
+// the whole text, moving it out deselects.
 struct FieldModel {
   // The field's limit: the widget's own default, which nothing in the page
   // changes. A megabyte pasted at once keeps its first 32767 units.
@@ -78,7 +79,17 @@ struct FieldModel {
   // Typing one key, or an input method committing its text.
   void type(const QString& text) {
     removeSelection();
-    const QString kept = text.left(capacity - now.text.size());
+    QString kept = text.left(capacity - now.text.size());
+    if (!kept.isEmpty() && kept.back().isHighSurrogate()) {
+      // The limit fell inside a character: the field keeps no half of it, and
+      // setting its text anew that way starts its undo history afresh.
+      kept.chop(1);
+      now.text.insert(now.cursor, kept);
+      now.cursor += kept.size();
+      undoStack.clear();
+      editOpen = false;
+      return;
+    }
     if (kept.isEmpty()) {
       return;
     }

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QValidator>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
@@ -209,12 +210,39 @@ class ColumnWidget final : public QWidget {
   QVBoxLayout* _layout;
 };
 
+// The field holds at most maxLength() UTF-16 units and cuts what goes past it
+// without regard for characters: a paste that reaches the limit in the middle of
+// an emoji would leave half of it, a code unit that is no text at all, and that
+// no copy or save could carry. This drops such a half, and changes nothing else.
+class WholeCharacters final : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& text, int& position) const override {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const bool paired =
+          text[i].isHighSurrogate()
+              ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
+              : !text[i].isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
+      if (!paired) {
+        text.remove(i, 1);
+        if (position > i) {
+          --position;
+        }
+        --i;
+      }
+    }
+    return Acceptable;
+  }
+};
+
 class EntryFieldWidget final : public QLineEdit {
  public:
   EntryFieldWidget() {
     setTextMargins(8, 6, 8, 6);
     setMinimumWidth(160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setValidator(new WholeCharacters(this));
   }
 
   [[nodiscard]] QSize sizeHint() const override { return {320, QLineEdit::sizeHint().height()}; }
