@@ -89,7 +89,7 @@ def run_case(program, settings, root_property=None):
                "HOME": os.environ.get("HOME", "/tmp"), "PATH": os.environ.get("PATH", "/usr/bin")}
         env.update(settings)
         process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True)
+                                   stderr=subprocess.DEVNULL)
         shown = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                 str(process.pid)], env={"DISPLAY": display},
                                stdout=subprocess.DEVNULL, timeout=TIMEOUT).returncode == 0
