@@ -123,10 +123,17 @@ struct Xvfb {
   std::string display;
 };
 
-Xvfb startXvfb() {
+// Starts a server that writes one line (its display, its address) to the file
+// descriptor that `argv` names where it says "{fd}"; returns its pid and that line.
+std::pair<pid_t, std::string> startAndReadLine(std::vector<std::string> argv, const char* what) {
   std::array<int, 2> fds{};
   if (pipe(fds.data()) != 0) {
     fail("pipe failed");
+  }
+  for (std::string& argument : argv) {
+    if (const auto at = argument.find("{fd}"); at != std::string::npos) {
+      argument.replace(at, 4, std::to_string(fds[1]));
+    }
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -134,53 +141,38 @@ Xvfb startXvfb() {
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
     dup2(devnull, STDERR_FILENO);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (std::string& argument : argv) {
+      args.push_back(argument.data());
+    }
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
     _exit(127);
   }
   close(fds[1]);
-  std::string number;
+  std::string line;
   char c = 0;
   while (read(fds[0], &c, 1) == 1 && c != '\n') {
-    number += c;
+    line += c;
   }
   close(fds[0]);
-  if (number.empty()) {
-    fail("Xvfb did not start (is the xvfb package installed?)");
+  if (line.empty()) {
+    fail(what);
   }
+  return {pid, line};
+}
+
+Xvfb startXvfb() {
+  auto [pid, number] = startAndReadLine(
+      {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+      "Xvfb did not start (is the xvfb package installed?)");
   return {pid, ":" + number};
 }
 
-// A private session bus, as a desktop session has one. Its address, or "" if
-// dbus-daemon is missing.
+// A private session bus, as a desktop session has one.
 std::pair<pid_t, std::string> startSessionBus() {
-  std::array<int, 2> fds{};
-  if (pipe(fds.data()) != 0) {
-    fail("pipe failed");
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    dup2(devnull, STDERR_FILENO);
-    const std::string fd = "--print-address=" + std::to_string(fds[1]);
-    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(),
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string address;
-  char c = 0;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') {
-    address += c;
-  }
-  close(fds[0]);
-  if (address.empty()) {
-    fail("dbus-daemon did not start (is the dbus-daemon package installed?)");
-  }
-  return {pid, address};
+  return startAndReadLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"},
+                          "dbus-daemon did not start (is the dbus-daemon package installed?)");
 }
 
 void stop(pid_t pid) {
