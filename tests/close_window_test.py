@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+from xserver import start_x_server
+
 SKIP = 77
 TIMEOUT = 30.0  # generous: the sanitizer build starts slowly on a busy machine
 
@@ -134,20 +136,6 @@ class X:
         self.lib.XSync(self.display, 0)
 
 
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as answer:
-        number = answer.readline().strip()
-    if not number:
-        server.kill()
-        fail("Xvfb did not start")
-    return server, ":" + number
-
-
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         fail("usage: close_window_test.py path/to/corvale-demo")
@@ -155,6 +143,8 @@ def main():
         print("SKIPPED: needs Xvfb (install it with: scripts/deps test)")
         sys.exit(SKIP)
     server, display = start_x_server()
+    if server is None:
+        fail("Xvfb did not start")
     runtime = tempfile.mkdtemp(prefix="corvale-close-")
     program = None
     try:

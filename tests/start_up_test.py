@@ -23,6 +23,8 @@ import sys
 import tempfile
 import time
 
+from xserver import start_x_server
+
 SKIP = 77
 TIMEOUT = 30.0  # generous: the sanitizer build starts slowly on a busy machine
 GTK_THEME_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so"
@@ -34,23 +36,6 @@ def check(condition, message):
     print(("ok: " if condition else "FAIL: ") + message)
     if not condition:
         failures.append(message)
-
-
-def start_x_server():
-    read_end, write_end = os.pipe()
-    # -noreset: a root-window property set before the program starts stays there.
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-         "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as answer:
-        number = answer.readline().strip()
-    if not number:
-        server.kill()
-        print("FAIL: Xvfb did not start")
-        sys.exit(1)
-    return server, ":" + number
 
 
 def bus_launchers_on(display):
@@ -77,7 +62,11 @@ def mapped_libraries(pid):
 def run_case(program, settings, root_property=None):
     """Starts the program in `settings` and returns, once its window is on screen,
     (the libraries it has loaded, the dbus-launch processes on its display)."""
-    server, display = start_x_server()
+    # -noreset: a root-window property set before the program starts stays there.
+    server, display = start_x_server("-noreset")
+    if server is None:
+        print("FAIL: Xvfb did not start")
+        sys.exit(1)
     runtime = tempfile.mkdtemp(prefix="corvale-start-up-")
     process = None
     try:
