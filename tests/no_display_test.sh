@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Without a display the application stops at once with one clear line that says
-# how to run it anyway, and a non-zero exit: never a core dump.
+# how to run it anyway (the command as it was typed), and a non-zero exit:
+# never a core dump.
 set -u
 binary=$1
 fail() { echo "FAIL: $*"; exit 1; }
@@ -14,7 +15,7 @@ check() {
   [ "$status" -lt 128 ] || fail "$what: killed by a signal ($status)"
   [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$what: not one line: $err"
   case "$err" in
-    *"cannot open a window"*"xvfb-run corvale-demo"*) echo "ok: $what: $err" ;;
+    *"cannot open a window"*"xvfb-run $binary") echo "ok: $what: $err" ;;
     *) fail "$what: unclear message: $err" ;;
   esac
 }

@@ -29,13 +29,17 @@ bool isSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// The command as the user typed it (an installed `corvale-demo`, or a path into
+// a build tree), so that the advice below can be pasted as it stands.
+const char* invokedAs = "corvale-demo";
+
 // Without a display Qt's window-system plugin aborts with a core dump; say what
 // is wrong instead, and how to run anyway.
 [[noreturn]] void noDisplay(const char* detail) {
   std::fprintf(stderr,
                "corvale-demo: cannot open a window (%s); run it in a desktop session,"
-               " or without one under a virtual display: xvfb-run corvale-demo\n",
-               detail);
+               " or without one under a virtual display: xvfb-run %s\n",
+               detail, invokedAs);
   std::exit(1);  // NOLINT(concurrency-mt-unsafe)
 }
 
@@ -144,6 +148,9 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
   QCoreApplication::setApplicationVersion(QString::fromUtf8(settings.version));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(settings.desktopFileName));
   if (QCoreApplication::instance() == nullptr) {
+    if (argc > 0 && argv != nullptr && argv[0] != nullptr && *argv[0] != '\0') {
+      invokedAs = argv[0];
+    }
     checkDisplay();
     skipDesktopThemePlugin();
     // One look everywhere, whatever the desktop's theme: the page's colours come
