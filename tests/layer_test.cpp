@@ -46,9 +46,20 @@ std::unique_ptr<ui::StateObjectBase> ProgrammablePage::createState() const {
   return std::make_unique<ProgrammableState>();
 }
 
+// A family unlike the default theme's blue, so that a control which falls back to
+// the default instead of the shell's theme shows it.
+ui::ColourFamily testFamily() {
+  ui::ColourFamily family = ui::ColourFamily::blue();
+  for (ui::Colour& shade : family.shades) {
+    shade.rgb =
+        (shade.rgb & 0x00ff00U) | ((shade.rgb & 0xff0000U) >> 16U) | ((shade.rgb & 0xffU) << 16U);
+  }
+  return family;  // the blues with red and blue swapped
+}
+
 ui::Description shell(ui::Description home) {
   return ui::ApplicationShell{.title = "Layer test",
-                              .theme = ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()),
+                              .theme = ui::Theme::fromPrimaryFamily(testFamily()),
                               .supportedLocales = {{.language = "en", .country = "US"}},
                               .home = std::move(home)};
 }
@@ -210,7 +221,7 @@ void LayerTest::themeIsInForceBelowTheShell() {
     bool operator==(const ThemeProbe&) const { return false; }
   };
   f.show([&] { return ThemeProbe{&seen}; });
-  QCOMPARE(seen.rgb, ui::ColourFamily::blue().shade(500).rgb);
+  QCOMPARE(seen.rgb, testFamily().shade(500).rgb);  // the shell's theme, not the default
   QCOMPARE(ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).onPrimary.rgb, 0xffffffU);
 }
 
