@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -87,14 +88,16 @@ void useFusion() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
-bool sessionBusConfigured() {
-  if (isSet("DBUS_SESSION_BUS_ADDRESS")) {
-    return true;
-  }
+// Where a session bus listens by convention: $XDG_RUNTIME_DIR/bus.
+std::string standardSessionBusPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe)
+  return std::string(runtime != nullptr && *runtime != '\0' ? runtime : "/nonexistent") + "/bus";
+}
+
+bool sessionBusConfigured() {
   std::error_code error;
-  return runtime != nullptr && *runtime != '\0' &&
-         std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+  return isSet("DBUS_SESSION_BUS_ADDRESS") ||
+         std::filesystem::exists(standardSessionBusPath(), error);
 }
 
 // An assistive technology on X11 announces its bus on the root window, as Qt
@@ -136,9 +139,7 @@ void skipSessionBusAutolaunch() {
       rootWindowAnnouncesAccessibilityBus()) {
     return;
   }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe)
-  const QByteArray directory = runtime != nullptr && *runtime != '\0' ? runtime : "/nonexistent";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory + "/bus");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + standardSessionBusPath().c_str());
 }
 
 }  // namespace
