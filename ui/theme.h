@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace ui {
 
@@ -18,6 +19,11 @@ struct Colour {
   friend constexpr bool operator==(Colour, Colour) = default;
 };
 
+// The WCAG contrast ratio of two opaque colours: (L1 + 0.05) / (L2 + 0.05) with L1 the
+// lighter one's relative luminance, from 1 (the same luminance) to 21 (black and white).
+// The order of the two does not matter.
+[[nodiscard]] double contrastRatio(Colour a, Colour b);
+
 // A family of ten shades of one hue, from the lightest (50) to the darkest (900).
 struct ColourFamily {
   std::array<Colour, 10> shades;  // 50, 100, 200, ..., 900
@@ -26,6 +32,11 @@ struct ColourFamily {
   [[nodiscard]] Colour shade(int number) const;
 
   [[nodiscard]] static ColourFamily blue();
+  // A light family: too light for white content, and even its 900 is lighter than 3:1
+  // against a white page.
+  [[nodiscard]] static ColourFamily yellow();
+  // A mid family: its 500 is too light for a white title, its 700 is not.
+  [[nodiscard]] static ColourFamily teal();
 
   friend bool operator==(const ColourFamily&, const ColourFamily&) = default;
 };
@@ -51,14 +62,37 @@ struct TextStyles {
 // Every colour and text style that the controls draw with. Built from one primary
 // colour family; everything else is derived from it, so a theme is fully described
 // by the family it came from.
+//
+// fromPrimaryFamily meets WCAG 2.2 AA for whatever family it is given (shades ordered
+// from light to dark): text 4.5:1 against what is behind it (3:1 for text of 24 px, or
+// bold from 18.66 px), control boundaries, icons and focus indicators 3:1. That holds
+// only if the controls draw each colour where its comment says.
 struct Theme {
   ColourFamily primaryFamily;
-  Colour primary;         // top bar, action button
-  Colour onPrimary;       // text and icons drawn on the primary colour
-  Colour primaryPressed;  // the action button while held down
-  Colour surface;         // the page's background
-  Colour onSurface;       // text on the page's background
-  Colour outline;         // the entry field's border
+  Colour primary;         // the top bar, the action button's disc at rest
+  Colour onPrimary;       // the top bar's title and the action button's icon, in every state
+  Colour primaryHover;    // the action button's disc under the mouse (drawn as is, not lightened)
+  Colour primaryPressed;  // the action button's disc while held down
+  // Set when the disc, in any of its three states, is below 3:1 against the surface (a
+  // light family): a ring of this colour, 2 px wide, drawn on the disc's outer edge inside
+  // it, in every state, so that the button's shape still stands out from the page.
+  std::optional<Colour> actionButtonBoundary;
+  Colour surface;    // the page's background, and the entry field's background
+  Colour onSurface;  // text on the page's background
+  Colour hint;       // the entry field's hint, drawn on the field's background (the surface)
+  // The entry field's border while it is not focused: 1 px, just inside the field's edge.
+  Colour outline;
+  // The keyboard focus. It is 3:1 against the surface, so every pixel it covers that
+  // showed the surface before changes by 3:1 or more:
+  // - the action button: a 2 px ring outside the disc, with at least 1 px of surface
+  //   left between the two so that the ring never reads as part of the disc, and clear
+  //   of the disc's shadow (a shadow is not surface: leave it inside the ring, or out);
+  // - the entry field: the border grows to 2 px in this colour, the outline's pixel and
+  //   the one inside it. That inner pixel showed the surface and changes by 3:1; the
+  //   outer one only changes from outline to this colour, which may be less than 3:1.
+  Colour focusIndicator;
+  Colour selection;    // the background of selected text in the entry field
+  Colour onSelection;  // selected text
   TextStyles text;
 
   [[nodiscard]] static Theme fromPrimaryFamily(const ColourFamily& family);
