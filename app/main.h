@@ -15,6 +15,8 @@ void main();
 
 // The root: the application shell with its title, theme, locale and home page.
 struct MyApp {
+  using Role = ui::Composed;
+
   [[nodiscard]] ui::Description build(const ui::BuildContext& context) const;
 
   friend bool operator==(const MyApp&, const MyApp&) = default;
@@ -22,6 +24,8 @@ struct MyApp {
 
 // The home page, titled by its creator; its state object holds the count.
 struct MyHomePage {
+  using Role = ui::Stateful;
+
   std::string title;
 
   [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;

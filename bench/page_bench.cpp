@@ -88,7 +88,7 @@ BENCHMARK(pressBaseline);
 // home page's.
 void buildPage(benchmark::State& state) {
   MountedPage page;
-  const ui::BuildContext context(ui::BuildContext::defaultTheme());
+  const ui::BuildContext context = ui::BuildContext::root();
   for (auto _ : state) {
     ui::Description shell = app::MyApp{}.build(context);
     ui::Description body = page.state.build(context);

@@ -2,13 +2,16 @@
 // once, and runs the event loop until the window closes.
 
 #include "app/main.h"
+#include "host/start_up.h"
 #include "ui/qt/host.h"
 
 int main(int argc, char** argv) {
+  host::StartUp startUp(argc, argv);
   ui::qt::Host host(argc, argv,
                     {.applicationName = "corvale-demo",
                      .desktopFileName = "org.corvale.Demo",
                      .version = CORVALE_VERSION});
+  startUp.applicationMade();
   app::main();
   return host.run();
 }

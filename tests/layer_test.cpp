@@ -19,6 +19,8 @@ namespace {
 
 // A page whose build is whatever the test sets; `change` is its update request.
 struct ProgrammablePage {
+  using Role = ui::Stateful;
+
   [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
   friend bool operator==(const ProgrammablePage&, const ProgrammablePage&) = default;
 };
@@ -213,6 +215,7 @@ void LayerTest::themeIsInForceBelowTheShell() {
   Fixture f;
   ui::Colour seen;
   struct ThemeProbe {
+    using Role [[maybe_unused]] = ui::Composed;  // read through the template
     ui::Colour* out;
     [[nodiscard]] ui::Description build(const ui::BuildContext& context) const {
       *out = context.theme().primary;

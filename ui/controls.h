@@ -26,6 +26,8 @@ struct Locale {
 // title, puts `theme` in force below it, runs in the first of `supportedLocales`
 // that matches the system (else the first one), and fills the window with `home`.
 struct ApplicationShell {
+  using Role = Control;
+
   std::string title;
   Theme theme;
   std::vector<Locale> supportedLocales;
@@ -37,6 +39,8 @@ struct ApplicationShell {
 // A page: the top bar at the top, the body below it, and an optional action
 // button floating over the body's bottom-right corner.
 struct PageLayout {
+  using Role = Control;
+
   Description topBar;
   Description body;
   std::optional<Description> actionButton{};
@@ -46,6 +50,8 @@ struct PageLayout {
 
 // The bar across the top of a page, in the theme's primary colour.
 struct TopBar {
+  using Role = Control;
+
   Description title;
 
   friend bool operator==(const TopBar&, const TopBar&) = default;
@@ -54,6 +60,8 @@ struct TopBar {
 // Plain text, never interpreted as markup. Without a style it uses the text
 // style in force where it stands (the top bar sets its own).
 struct TextLabel {
+  using Role = Control;
+
   std::string text;
   std::optional<TextStyle> style{};
 
@@ -62,6 +70,8 @@ struct TextLabel {
 
 // Centres its child in all the space it is given.
 struct Centre {
+  using Role = Control;
+
   Description child;
 
   friend bool operator==(const Centre&, const Centre&) = default;
@@ -70,6 +80,8 @@ struct Centre {
 // Lays its children out from top to bottom in order, centred along its height
 // and across its width.
 struct Column {
+  using Role = Control;
+
   std::vector<Description> children;
 
   friend bool operator==(const Column&, const Column&) = default;
@@ -88,6 +100,8 @@ struct EntryDecoration {
 // with its caret, selection and undo history; they survive every rebuild for as
 // long as the field keeps its kind and place.
 struct EntryField {
+  using Role = Control;
+
   EntryDecoration decoration;
 
   friend bool operator==(const EntryField&, const EntryField&) = default;
@@ -97,6 +111,8 @@ enum class IconGlyph : std::uint8_t { add };
 
 // One of the standard icons, drawn as a vector so it is crisp at any scale.
 struct Icon {
+  using Role = Control;
+
   IconGlyph glyph = IconGlyph::add;
 
   friend bool operator==(const Icon&, const Icon&) = default;
@@ -106,6 +122,8 @@ struct Icon {
 // `onPress` once per press (mouse, Space or Enter); enabled whenever it has one.
 // The handler is not part of equality: it is rebound on every rebuild.
 struct ActionButton {
+  using Role = Control;
+
   Description icon;
   std::string tooltip;  // also the button's accessible name
   std::function<void()> onPress{};

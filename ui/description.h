@@ -14,26 +14,67 @@ class BuildContext;
 class Description;
 class StateObjectBase;
 
-// What a description kind is, and so how the element tree treats it.
-enum class DescriptionRole {
-  composed,  // builds a description from constants and the build context
-  stateful,  // builds through a state object that the element tree keeps alive
-  control,   // realised directly as a Qt widget by ui/qt
-};
+// What a description kind is, and so how the element tree treats it. Every kind
+// says which it is with one of the three tags: `using Role = ui::Composed;`.
+struct Composed {};  // builds a description from its own settings and the build context
+struct Stateful {};  // builds through a state object that the element tree keeps alive
+struct Control {};   // realised directly by ui/qt, as a widget, a layout or a painting
+
+enum class DescriptionRole { composed, stateful, control };
 
 // A kind whose `build` makes a description from its own fields and the context.
 template <class T>
-concept ComposedKind = requires(const T& kind, const BuildContext& context) {
+concept HasBuild = requires(const T& kind, const BuildContext& context) {
   { kind.build(context) } -> std::convertible_to<Description>;
 };
 
 // A kind that creates a state object once, when it first appears on screen.
 template <class T>
-concept StatefulKind = requires(const T& kind) {
+concept HasCreateState = requires(const T& kind) {
   { kind.createState() } -> std::convertible_to<std::unique_ptr<StateObjectBase>>;
 };
 
+template <class T>
+concept DeclaresRole = requires { typename T::Role; } &&
+    (std::same_as<typename T::Role, Composed> || std::same_as<typename T::Role, Stateful> ||
+     std::same_as<typename T::Role, Control>);
+
+// The role that `T` declares.
+template <class T>
+constexpr DescriptionRole roleOf() {
+  if constexpr (std::same_as<typename T::Role, Composed>) {
+    return DescriptionRole::composed;
+  } else if constexpr (std::same_as<typename T::Role, Stateful>) {
+    return DescriptionRole::stateful;
+  } else {
+    return DescriptionRole::control;
+  }
+}
+
 namespace detail {
+
+// The promises a kind makes by its role, checked where a description of it is
+// made. Each failure names the kind in the compiler's "required from" note.
+template <class T>
+consteval bool checkKind() {
+  static_assert(DeclaresRole<T>,
+                "a description kind must declare its role: "
+                "using Role = ui::Composed, ui::Stateful or ui::Control");
+  if constexpr (DeclaresRole<T>) {
+    constexpr DescriptionRole role = roleOf<T>();
+    static_assert(role != DescriptionRole::composed || HasBuild<T>,
+                  "a composed kind needs `ui::Description build(const ui::BuildContext&) const`");
+    static_assert(role != DescriptionRole::stateful || HasCreateState<T>,
+                  "a stateful kind needs `std::unique_ptr<ui::StateObjectBase> createState() const`");
+    static_assert(role == DescriptionRole::composed || !HasBuild<T>,
+                  "a kind has one role: only a composed kind has `build`");
+    static_assert(role == DescriptionRole::stateful || !HasCreateState<T>,
+                  "a kind has one role: only a stateful kind has `createState`");
+  }
+  static_assert(std::equality_comparable<T>,
+                "a description kind needs equality over its settings (operator==)");
+  return true;
+}
 
 struct DescriptionModel {
   DescriptionModel() = default;
@@ -59,22 +100,14 @@ struct Model final : DescriptionModel {
   explicit Model(T v) : data(std::move(v)) {}
 
   [[nodiscard]] std::type_index kind() const override { return typeid(T); }
-  [[nodiscard]] DescriptionRole role() const override {
-    if constexpr (StatefulKind<T>) {
-      return DescriptionRole::stateful;
-    } else if constexpr (ComposedKind<T>) {
-      return DescriptionRole::composed;
-    } else {
-      return DescriptionRole::control;
-    }
-  }
+  [[nodiscard]] DescriptionRole role() const override { return roleOf<T>(); }
   [[nodiscard]] bool sameKindEquals(const DescriptionModel& other) const override {
     return data == static_cast<const Model&>(other).data;
   }
   [[nodiscard]] const void* value() const override { return &data; }
   [[nodiscard]] Description build(const BuildContext& context) const override;
   [[nodiscard]] StateObjectBase* createState() const override {
-    if constexpr (StatefulKind<T>) {
+    if constexpr (roleOf<T>() == DescriptionRole::stateful) {
       return data.createState().release();
     } else {
       return nullptr;
@@ -97,9 +130,7 @@ class Description {
   template <class T>
   requires(!std::same_as<std::remove_cvref_t<T>, Description>)
       Description(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
-      : _model(
-            std::make_shared<const detail::Model<std::remove_cvref_t<T>>>(std::forward<T>(value))) {
-  }
+      : _model(make<std::remove_cvref_t<T>>(std::forward<T>(value))) {}
 
   [[nodiscard]] std::type_index kind() const { return _model->kind(); }
   [[nodiscard]] DescriptionRole role() const { return _model->role(); }
@@ -127,12 +158,18 @@ class Description {
   }
 
  private:
+  template <class T, class Value>
+  static std::shared_ptr<const detail::DescriptionModel> make(Value&& value) {
+    static_assert(detail::checkKind<T>());
+    return std::make_shared<const detail::Model<T>>(std::forward<Value>(value));
+  }
+
   std::shared_ptr<const detail::DescriptionModel> _model;
 };
 
 template <class T>
 Description detail::Model<T>::build(const BuildContext& context) const {
-  if constexpr (ComposedKind<T> && !StatefulKind<T>) {
+  if constexpr (roleOf<T>() == DescriptionRole::composed) {
     return data.build(context);
   } else {
     (void)context;

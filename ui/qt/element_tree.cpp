@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
+#include <QLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cstddef>
@@ -20,9 +20,10 @@ Probe& probe() {
   return counters;
 }
 
-const Theme& BuildContext::defaultTheme() {
-  static const Theme theme = Theme::fromPrimaryFamily(ColourFamily::blue());
-  return theme;
+BuildContext BuildContext::root() {
+  static const auto theme =
+      std::make_shared<const Theme>(Theme::fromPrimaryFamily(ColourFamily::blue()));
+  return BuildContext(theme);
 }
 
 namespace qt {
@@ -64,7 +65,7 @@ class Element {
         _parent(parent),
         _depth(parent == nullptr ? 0 : parent->_depth + 1),
         _description(std::move(description)),
-        _context(context) {}
+        _context(std::move(context)) {}
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
   virtual ~Element() { _tree.forget(this); }
@@ -73,41 +74,45 @@ class Element {
   [[nodiscard]] int depth() const { return _depth; }
   [[nodiscard]] Element* parent() const { return _parent; }
 
-  // The widget this subtree realises as.
-  [[nodiscard]] virtual QWidget* widget() const = 0;
+  // What this subtree is realised as, for its parent to place.
+  [[nodiscard]] virtual Part part() const = 0;
 
-  // Takes a new description of the same kind. With `force` (the theme in force
-  // changed), everything below is brought up to date even if the description is
-  // equal to the old one.
-  void update(const Description& next, bool force) {
-    if (!force && next == _description) {
-      // Equal settings: nothing to do, but keep the newest value so that handlers
-      // come from the latest rebuild.
+  // Takes a new description of the same kind, in `context`. Equal settings in an
+  // equal context change nothing below; a changed context (another theme) brings
+  // everything below up to date even where descriptions are equal.
+  void update(const Description& next, const BuildContext& context) {
+    const bool contextChanged = !(context == _context);
+    if (!contextChanged && next == _description) {
+      // Nothing to do, but keep the newest value so that handlers come from the
+      // latest rebuild.
       _description = next;
       return;
     }
     Description previous = std::exchange(_description, next);
-    updated(previous, force);
+    if (contextChanged) {
+      _context = context;
+    }
+    updated(previous, contextChanged);
   }
 
-  // Runs a pending rebuild; says whether the subtree's widget changed.
+  // Runs a pending rebuild; says whether the subtree's part changed.
   virtual bool rebuild() { return false; }
 
-  // A child's widget was replaced outside of this element's own update.
-  virtual void childWidgetReplaced(Element* child) = 0;
+  // A child's part was replaced outside of this element's own update.
+  virtual void childPartChanged(Element* child) = 0;
 
-  virtual void collectStates(std::type_index /*kind*/, std::vector<StateObjectBase*>& /*out*/) {}
+  virtual void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const = 0;
 
   bool dirty = false;
 
  protected:
-  virtual void updated(const Description& previous, bool force) = 0;
+  virtual void updated(const Description& previous, bool contextChanged) = 0;
 
   // Brings `slot` in line with `next`: same kind → updated in place; another kind
   // or nothing → the old subtree goes and a new one is mounted. Says whether the
-  // slot's widget changed.
+  // slot's part changed.
   bool updateChild(std::unique_ptr<Element>& slot, const Description* next,
-                   const BuildContext& context, bool force);
+                   const BuildContext& context);
 
   [[nodiscard]] std::unique_ptr<Element> mount(const Description& description,
                                                const BuildContext& context);
@@ -121,57 +126,68 @@ class Element {
 
 namespace {
 
-QWidget* widgetOf(const std::unique_ptr<Element>& element) {
-  return element ? element->widget() : nullptr;
+Part partOf(const std::unique_ptr<Element>& element) {
+  return element ? element->part() : Part{};
 }
 
-// A composed kind: builds one child from its own settings.
-class ComposedElement final : public Element {
+void collectBelow(const std::unique_ptr<Element>& element, std::type_index kind,
+                  std::vector<StateObjectBase*>& out) {
+  if (element) {
+    element->collectStates(kind, out);
+  }
+}
+
+// A composed or stateful kind: builds one child, from its settings or its state.
+class BuildingElement : public Element {
  public:
   using Element::Element;
 
   void mountChild() { rebuild(); }
 
-  [[nodiscard]] QWidget* widget() const override { return widgetOf(_child); }
+  [[nodiscard]] Part part() const final { return partOf(_child); }
 
-  bool rebuild() override {
+  bool rebuild() final {
     dirty = false;
     ++probe().rebuilds;
-    const Description next = _description.build(_context);
-    return updateChild(_child, &next, _context, std::exchange(_forceNext, false));
+    const Description next = buildNext();
+    return updateChild(_child, &next, _context);
   }
 
-  void childWidgetReplaced(Element* /*child*/) override {
+  void childPartChanged(Element* /*child*/) final {
     if (_parent != nullptr) {
-      _parent->childWidgetReplaced(this);
-    }
-  }
-
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) override {
-    if (_child) {
-      _child->collectStates(kind, out);
+      _parent->childPartChanged(this);
     }
   }
 
  protected:
-  void updated(const Description& /*previous*/, bool force) override {
-    _forceNext = force;
-    rebuild();
+  [[nodiscard]] virtual Description buildNext() const = 0;
+
+  void updated(const Description& /*previous*/, bool /*contextChanged*/) override { rebuild(); }
+
+  std::unique_ptr<Element> _child;
+};
+
+class ComposedElement final : public BuildingElement {
+ public:
+  using BuildingElement::BuildingElement;
+
+  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
+    collectBelow(_child, kind, out);
   }
 
  private:
-  std::unique_ptr<Element> _child;
-  bool _forceNext = false;
+  [[nodiscard]] Description buildNext() const override { return _description.build(_context); }
 };
 
 }  // namespace
 
-// A stateful kind: owns its state object for as long as it keeps its place.
-class StatefulElement final : public Element, private detail::RebuildTarget {
+// Owns its state object for as long as its place keeps its kind.
+class StatefulElement final : public BuildingElement, private ui::detail::RebuildTarget {
  public:
   StatefulElement(ElementTree& tree, Element* parent, const Description& description,
                   BuildContext context)
-      : Element(tree, parent, description, context), _state(description.createState()) {
+      : BuildingElement(tree, parent, description, std::move(context)),
+        _state(description.createState()) {
     _state->_target = this;
     _state->_description = _description;
   }
@@ -180,149 +196,122 @@ class StatefulElement final : public Element, private detail::RebuildTarget {
     _child.reset();
   }
 
-  void mountChild() { rebuild(); }
-
-  [[nodiscard]] QWidget* widget() const override { return widgetOf(_child); }
-  [[nodiscard]] StateObjectBase* state() const { return _state.get(); }
-
-  bool rebuild() override {
-    dirty = false;
-    ++probe().rebuilds;
-    const Description next = _state->build(_context);
-    return updateChild(_child, &next, _context, std::exchange(_forceNext, false));
-  }
-
-  void childWidgetReplaced(Element* /*child*/) override {
-    if (_parent != nullptr) {
-      _parent->childWidgetReplaced(this);
-    }
-  }
-
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) override {
+  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
     if (_description.kind() == kind) {
       out.push_back(_state.get());
     }
-    if (_child) {
-      _child->collectStates(kind, out);
-    }
+    collectBelow(_child, kind, out);
   }
 
  protected:
-  void updated(const Description& /*previous*/, bool force) override {
+  void updated(const Description& previous, bool contextChanged) override {
     _state->_description = _description;
-    _forceNext = force;
-    rebuild();
+    BuildingElement::updated(previous, contextChanged);
   }
 
  private:
+  [[nodiscard]] Description buildNext() const override { return _state->build(_context); }
   void markNeedsRebuild() override { _tree.markDirty(this); }
 
   std::unique_ptr<StateObjectBase> _state;
-  std::unique_ptr<Element> _child;
-  bool _forceNext = false;
 };
 
 namespace {
 
-// A control kind, realised as one Qt widget with a child element per slot.
+// Shows the widgets that `part` brings into a window now, rather than by the
+// layout's queued show, so that a new control is on screen in the same frame as
+// the rest of the rebuild. A widget that has no parent yet (its layout is not in
+// a window yet) is left alone: shown, it would become a window of its own.
+void showPlaced(Part part) {
+  if (part.widget != nullptr) {
+    if (part.widget->parentWidget() != nullptr) {
+      part.widget->show();
+    }
+  } else if (part.layout != nullptr) {
+    for (int i = 0; i < part.layout->count(); ++i) {
+      QLayoutItem* item = part.layout->itemAt(i);
+      showPlaced({.widget = item->widget(), .layout = item->layout()});
+    }
+  }
+}
+
+// A control kind: the one thing its realiser made, and a child element per place.
 class ControlElement final : public Element, public ControlHandle {
  public:
   ControlElement(ElementTree& tree, Element* parent, const Description& description,
-                 BuildContext context)
+                 const BuildContext& context)
       : Element(tree, parent, description, context),
         _realiser(realiserFor(description.kind())),
-        _widget(_realiser.create(*this, context)) {
+        _realisation(_realiser.create(*this, context, _connections)),
+        _below(_realiser.contextBelow(_description, _context)) {
     ++probe().widgetsCreated;
-    const BuildContext below = childContext();
-    const auto descriptions = _realiser.children(_description);
-    _children.resize(descriptions.size());
-    for (std::size_t slot = 0; slot < descriptions.size(); ++slot) {
-      if (descriptions[slot] != nullptr) {
-        _children[slot] = mount(*descriptions[slot], below);
-        place(slot);
+    const auto places = _realiser.children(_description);
+    _children.resize(places.size());
+    for (std::size_t place = 0; place < places.size(); ++place) {
+      if (places[place] != nullptr) {
+        _children[place] = mount(*places[place], _below);
+        putInPlace(place);
       }
     }
   }
 
   ~ControlElement() override {
-    if (_tree.tearingDown()) {
-      _children.clear();
-      return;  // the window takes every widget below it along
+    for (const auto& connection : _connections) {
+      QObject::disconnect(connection);
     }
-    _children.clear();
-    if (_widget) {
-      _realiser.release(_widget);
-      // Out of the parent's layout now, deleted once control returns to the
-      // event loop: the widget may be in the middle of delivering an event.
-      _widget->hide();
-      _widget->setParent(nullptr);
-      _widget->deleteLater();
+    // Children first: each takes its own widget out of this one's layout.
+    while (!_children.empty()) {
+      _children.pop_back();
     }
   }
 
-  [[nodiscard]] QWidget* widget() const override { return _widget; }
+  [[nodiscard]] Part part() const override { return _realisation.part(); }
   [[nodiscard]] const Description& description() const override { return Element::description(); }
+  [[nodiscard]] Platform* platform() const override { return _tree.platform(); }
 
-  void childWidgetReplaced(Element* child) override {
-    for (std::size_t slot = 0; slot < _children.size(); ++slot) {
-      if (_children[slot].get() == child) {
-        place(slot);
+  void childPartChanged(Element* child) override {
+    for (std::size_t place = 0; place < _children.size(); ++place) {
+      if (_children[place].get() == child) {
+        putInPlace(place);
       }
     }
   }
 
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) override {
-    for (auto& child : _children) {
-      if (child) {
-        child->collectStates(kind, out);
-      }
+  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
+    for (const auto& child : _children) {
+      collectBelow(child, kind, out);
     }
   }
 
  protected:
-  void updated(const Description& previous, bool force) override {
-    _realiser.update(_widget, force ? nullptr : &previous, _description, _context);
-    bool forceChildren = force;
-    if (const Theme* theme = _realiser.themeForChildren(_description)) {
-      if (!(*theme == *_ownTheme)) {
-        *_ownTheme = *theme;  // in place: children's contexts point at it
-        forceChildren = true;
-      }
+  void updated(const Description& previous, bool contextChanged) override {
+    _realiser.update(_realisation, contextChanged ? nullptr : &previous, _description, _context);
+    if (BuildContext below = _realiser.contextBelow(_description, _context); !(below == _below)) {
+      _below = std::move(below);  // an equal one keeps the old, so children see no change
     }
-    const BuildContext below = childContext();
-    const auto descriptions = _realiser.children(_description);
-    _children.resize(descriptions.size());  // trailing children go, new slots start empty
-    for (std::size_t slot = 0; slot < descriptions.size(); ++slot) {
-      if (updateChild(_children[slot], descriptions[slot], below, forceChildren)) {
-        place(slot);
+    const auto places = _realiser.children(_description);
+    while (_children.size() > places.size()) {  // places that are gone, from the last
+      _children.pop_back();
+    }
+    _children.resize(places.size());  // new places start empty
+    for (std::size_t place = 0; place < places.size(); ++place) {
+      if (updateChild(_children[place], places[place], _below)) {
+        putInPlace(place);
       }
     }
   }
 
  private:
-  void place(std::size_t slot) {
-    QWidget* child = widgetOf(_children[slot]);
-    _realiser.place(_widget, slot, child);
-    if (child != nullptr) {
-      // Shown now rather than by the layout's queued show, so that a replaced
-      // control is on screen in the same frame as the rest of the rebuild.
-      child->show();
-    }
-  }
-
-  BuildContext childContext() {
-    if (const Theme* theme = _realiser.themeForChildren(_description)) {
-      if (!_ownTheme) {
-        _ownTheme = std::make_unique<Theme>(*theme);
-      }
-      return BuildContext(*_ownTheme);
-    }
-    return _context;
+  void putInPlace(std::size_t place) {
+    const Part child = partOf(_children[place]);
+    _realiser.place(_realisation, place, child);
+    showPlaced(child);
   }
 
   const ControlRealiser& _realiser;
-  QPointer<QWidget> _widget;
-  std::unique_ptr<Theme> _ownTheme;
+  std::vector<QMetaObject::Connection> _connections;
+  Realisation _realisation;
+  BuildContext _below;
   std::vector<std::unique_ptr<Element>> _children;
 };
 
@@ -348,71 +337,67 @@ std::unique_ptr<Element> Element::mount(const Description& description,
 }
 
 bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* next,
-                          const BuildContext& context, bool force) {
+                          const BuildContext& context) {
   if (next == nullptr) {
     const bool had = static_cast<bool>(slot);
     slot.reset();
     return had;
   }
   if (slot && slot->description().kind() == next->kind()) {
-    QWidget* before = slot->widget();
-    slot->update(*next, force);
-    return slot->widget() != before;
+    const Part before = slot->part();
+    slot->update(*next, context);
+    const Part after = slot->part();
+    return after.widget != before.widget || after.layout != before.layout ||
+           after.painting != before.painting;
   }
   if (slot) {
     ++probe().widgetsReplaced;
-    slot.reset();  // the old widget leaves its parent's layout before the new one comes
+    slot.reset();  // the old part leaves its parent before the new one comes
   }
   slot = mount(*next, context);
   return true;
 }
 
-// Above the root description: owns the top-level widget, which no Qt parent does.
+// Above the root description. Owns no widget: the root's element owns the window;
+// this shows whichever window the root is realised as.
 class RootMount final : public Element {
  public:
   RootMount(ElementTree& tree, const Description& root)
-      : Element(tree, nullptr, root, BuildContext(BuildContext::defaultTheme())) {
+      : Element(tree, nullptr, root, BuildContext::root()) {
     _depth = -1;
     _child = mount(root, _context);
-    _window.reset(widget());
   }
   ~RootMount() override { _child.reset(); }
 
-  [[nodiscard]] QWidget* widget() const override { return widgetOf(_child); }
+  [[nodiscard]] Part part() const override { return partOf(_child); }
 
-  void childWidgetReplaced(Element* /*child*/) override {
-    // The old window's element has already scheduled it for deletion.
-    (void)_window.release();
-    _window.reset(widget());
-    if (_window) {
-      _window->show();
+  void childPartChanged(Element* /*child*/) override {
+    if (QWidget* window = part().widget) {
+      window->show();
     }
   }
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) override {
-    if (_child) {
-      _child->collectStates(kind, out);
-    }
+  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
+    collectBelow(_child, kind, out);
   }
 
  protected:
-  void updated(const Description& /*previous*/, bool /*force*/) override {}
+  void updated(const Description& /*previous*/, bool /*contextChanged*/) override {}
 
  private:
-  std::unique_ptr<QWidget> _window;
   std::unique_ptr<Element> _child;
 };
 
-ElementTree::ElementTree(const Description& root) : _clock(std::make_unique<FrameClock>(*this)) {
+ElementTree::ElementTree(const Description& root, Platform* platform)
+    : _platform(platform), _clock(std::make_unique<FrameClock>(*this)) {
   _root = std::make_unique<RootMount>(*this, root);
 }
 
 ElementTree::~ElementTree() {
-  _tearingDown = true;
   _root.reset();
 }
 
 QWidget* ElementTree::window() const {
-  return _root->widget();
+  return _root->part().widget;
 }
 
 void ElementTree::markDirty(Element* element) {
@@ -447,7 +432,7 @@ void ElementTree::flush() {
     Element* element = _dirty.front();
     _dirty.erase(_dirty.begin());
     if (element->dirty && element->rebuild() && element->parent() != nullptr) {
-      element->parent()->childWidgetReplaced(element);
+      element->parent()->childPartChanged(element);
     }
   }
 }

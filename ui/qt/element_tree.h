@@ -6,7 +6,6 @@
 
 #include "ui/description.h"
 
-class QObject;
 class QWidget;
 
 namespace ui {
@@ -17,15 +16,18 @@ namespace ui::qt {
 
 class Element;
 class FrameClock;
+class Platform;
 
 // The realised screen: one element per description in the tree, each control
-// element with its Qt widget. Keeps state objects alive, collects the elements
-// that asked for a rebuild and rebuilds them, parents first, in one flush posted
-// ahead of Qt's next paint. Matches each new description to the old one by kind
-// and place: same kind keeps the widget and sets only what changed.
+// element with what it was realised as. Keeps state objects alive, collects the
+// elements that asked for a rebuild and rebuilds them, parents first, in one
+// flush posted ahead of Qt's next paint. Matches each new description to the old
+// one by kind and place: same kind keeps the widget and sets only what changed.
 class ElementTree {
  public:
-  explicit ElementTree(const Description& root);
+  // `platform` takes the process-wide settings that the root describes (the
+  // host); null leaves them as they are.
+  explicit ElementTree(const Description& root, Platform* platform = nullptr);
   ElementTree(const ElementTree&) = delete;
   ElementTree& operator=(const ElementTree&) = delete;
   ~ElementTree();
@@ -41,17 +43,18 @@ class ElementTree {
   // The state object of the first stateful description of `kind`, depth first.
   [[nodiscard]] StateObjectBase* findState(std::type_index kind) const;
 
+  [[nodiscard]] Platform* platform() const { return _platform; }
+
   // Internal, for elements.
   void markDirty(Element* element);
   void forget(Element* element);
-  [[nodiscard]] bool tearingDown() const { return _tearingDown; }
 
  private:
+  Platform* _platform;
   std::unique_ptr<FrameClock> _clock;
   std::unique_ptr<Element> _root;
   std::vector<Element*> _dirty;
   bool _flushPending = false;
-  bool _tearingDown = false;
 };
 
 }  // namespace ui::qt

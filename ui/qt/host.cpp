@@ -1,21 +1,13 @@
 #include "ui/qt/host.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QStyleFactory>
 #include <QWidget>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <system_error>
-#include <utility>
 
-#include <xcb/xcb.h>
-
+#include "ui/qt/accessibility.h"
 #include "ui/qt/element_tree.h"
 #include "ui/start.h"
 
@@ -25,121 +17,12 @@ namespace {
 
 Host* currentHost = nullptr;
 
-bool isSet(const char* name) {
-  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): before any thread
-  return value != nullptr && *value != '\0';
-}
-
-// The command as the user typed it (an installed `corvale-demo`, or a path into
-// a build tree), so that the advice below can be pasted as it stands.
-const char* invokedAs = "corvale-demo";
-
-// Without a display Qt's window-system plugin aborts with a core dump; say what
-// is wrong instead, and how to run anyway.
-[[noreturn]] void noDisplay(const char* detail) {
-  std::fprintf(stderr,
-               "corvale-demo: cannot open a window (%s); run it in a desktop session,"
-               " or without one under a virtual display: xvfb-run %s\n",
-               detail, invokedAs);
-  std::exit(1);  // NOLINT(concurrency-mt-unsafe)
-}
-
-void checkDisplay() {
-  if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-    noDisplay("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-  }
-}
-
-// While the window system starts, Qt's warnings are held back: if it then fails
-// (a display that is set but cannot be reached), its first warning names the
-// cause in one clear line instead of a screenful and a core dump.
-QStringList& heldWarnings() {
-  static QStringList held;
-  return held;
-}
-
-void holdUntilStarted(QtMsgType type, const QMessageLogContext& /*context*/,
-                      const QString& message) {
-  if (type == QtFatalMsg) {
-    const QString cause = heldWarnings().isEmpty() ? message : heldWarnings().first();
-    noDisplay(cause.trimmed().toLocal8Bit().constData());
-  }
-  heldWarnings().append(message);
-}
-
-// ------------------------------------------------------------ start-up ----
-// Work that Qt does at start-up by default and this page does not need. Each cut
-// yields to a setting that the user made; docs/performance.md has the figures.
-
-// The page draws with Fusion in its own theme's colours and text sizes, so a
-// desktop theme plugin has nothing to give it. On GTK-based desktops Qt would load
-// the GTK 3 theme, which starts GTK itself before the first frame. Fonts still
-// come from the desktop's fontconfig set-up; a theme named in
-// QT_QPA_PLATFORMTHEME is still loaded.
-void skipDesktopThemePlugin() {
-  if (!isSet("QT_QPA_PLATFORMTHEME")) {
-    QGuiApplication::setDesktopSettingsAware(false);
-  }
-}
-
-// Set before the application exists, Fusion is the only style made; set after,
-// Qt first makes and polishes the platform's default style.
+// One look everywhere, whatever the desktop's theme: the page's colours come from
+// its own theme, and Fusion draws them faithfully. Set before the application
+// exists, Fusion is the only style made; set after, Qt first makes and polishes
+// the platform's default style.
 void useFusion() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-}
-
-// Where a session bus listens by convention: $XDG_RUNTIME_DIR/bus.
-std::string standardSessionBusPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe)
-  return std::string(runtime != nullptr && *runtime != '\0' ? runtime : "/nonexistent") + "/bus";
-}
-
-bool sessionBusConfigured() {
-  std::error_code error;
-  return isSet("DBUS_SESSION_BUS_ADDRESS") ||
-         std::filesystem::exists(standardSessionBusPath(), error);
-}
-
-// An assistive technology on X11 announces its bus on the root window, as Qt
-// itself checks once it has a session bus.
-bool rootWindowAnnouncesAccessibilityBus() {
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) {
-    return false;
-  }
-  xcb_connection_t* connection = x11->connection();
-  static constexpr std::string_view name = "AT_SPI_BUS";
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(
-          connection,
-          xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
-          nullptr),
-      &std::free);
-  if (atom == nullptr || atom->atom == XCB_ATOM_NONE) {
-    return false;
-  }
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-      xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_ANY, 0, 1),
-          nullptr),
-      &std::free);
-  return property != nullptr && property->type != XCB_ATOM_NONE;
-}
-
-// Qt's accessibility bridge asks the session bus whether an assistive technology
-// runs. With no session bus configured, libdbus would autolaunch one on X11: fork
-// dbus-launch, start a dbus-daemon that outlives the window, and wait for both
-// before the first frame, on a bus where no assistive technology can be. Point
-// it instead at the standard place of a session bus that is not there, which
-// fails at once. Any bus the user configured, or an assistive technology's bus
-// on the root window, leaves everything as Qt does it.
-void skipSessionBusAutolaunch() {
-  if (sessionBusConfigured() || isSet("AT_SPI_BUS_ADDRESS") ||
-      rootWindowAnnouncesAccessibilityBus()) {
-    return;
-  }
-  qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + standardSessionBusPath().c_str());
 }
 
 }  // namespace
@@ -148,31 +31,21 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
   QCoreApplication::setApplicationName(QString::fromUtf8(settings.applicationName));
   QCoreApplication::setApplicationVersion(QString::fromUtf8(settings.version));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(settings.desktopFileName));
+  useFusion();
   if (QCoreApplication::instance() == nullptr) {
-    if (argc > 0 && argv != nullptr && argv[0] != nullptr && *argv[0] != '\0') {
-      invokedAs = argv[0];
-    }
-    checkDisplay();
-    skipDesktopThemePlugin();
-    // One look everywhere, whatever the desktop's theme: the page's colours come
-    // from its own theme, and Fusion draws them faithfully.
-    useFusion();
-    const QtMessageHandler previous = qInstallMessageHandler(holdUntilStarted);
     _ownedApplication = std::make_unique<QApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-    for (const QString& warning : std::exchange(heldWarnings(), {})) {
-      qWarning("%s", qPrintable(warning));
-    }
-    skipSessionBusAutolaunch();
-  } else {
-    useFusion();
   }
+  static const bool rolesInstalled = [] {
+    QAccessible::installFactory(accessibleInterfaceFor);
+    return true;
+  }();
+  (void)rolesInstalled;
   currentHost = this;
 }
 
 Host::~Host() {
   // The widgets go before the application that they belong to.
-  _tree.reset();
+  dropTree();
   if (currentHost == this) {
     currentHost = nullptr;
   }
@@ -183,8 +56,9 @@ Host* Host::current() {
 }
 
 void Host::start(const Description& root) {
+  // Not settled here: `start` may run inside an event of a widget that is going.
   _tree.reset();
-  _tree = std::make_unique<ElementTree>(root);
+  _tree = std::make_unique<ElementTree>(root, static_cast<Platform*>(this));
   if (QWidget* window = _tree->window()) {
     window->show();
   }
@@ -192,8 +66,29 @@ void Host::start(const Description& root) {
 
 int Host::run() {
   const int code = QApplication::exec();
-  _tree.reset();
+  dropTree();
   return code;
+}
+
+// Outside of any event of theirs (the loop has ended, or the host is going), so
+// the widgets that the tree queued for deletion can go at once.
+void Host::dropTree() {
+  if (_tree) {
+    _tree.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Names the application for task switchers, docks and screen readers.
+void Host::applicationTitle(const QString& title) {
+  QGuiApplication::setApplicationDisplayName(title);
+}
+
+// The whole application runs in the shell's locale: number formats, the text
+// direction and the field's context menu.
+void Host::applicationLocale(const QLocale& locale) {
+  QLocale::setDefault(locale);
+  QGuiApplication::setLayoutDirection(locale.textDirection());
 }
 
 }  // namespace ui::qt

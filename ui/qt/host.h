@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/description.h"
+#include "ui/qt/platform.h"
 
 class QApplication;
 
@@ -11,17 +12,20 @@ namespace ui::qt {
 class ElementTree;
 
 struct HostSettings {
-  const char* applicationName = "corvale-demo";  // settings paths, WM_CLASS
-  const char* desktopFileName = "";              // Wayland app id, matches the .desktop file
+  const char* applicationName = "";  // settings paths, WM_CLASS
+  const char* desktopFileName = "";  // Wayland app id, matches the .desktop file
   const char* version = "";
 };
 
-// The host program: the Qt application, the window that `start` fills, and the
-// event loop. One per process at a time; `start` reaches it through `current()`.
-class Host {
+// The Qt application, the window that `start` fills, and the event loop. Makes
+// the settings that belong to the whole process: the application's display name,
+// its locale and text direction (as the root's shell describes them) and the
+// accessibility roles of the layer's widgets. One per process at a time; `start`
+// reaches it through `current()`.
+class Host final : private Platform {
  public:
   // Makes the Qt application, or adopts the one that already exists (a test
-  // runner's). Exits with a clear message when there is no display to open.
+  // runner's).
   Host(int& argc, char** argv, const HostSettings& settings = {});
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -36,6 +40,11 @@ class Host {
   [[nodiscard]] static Host* current();
 
  private:
+  void applicationTitle(const QString& title) override;
+  void applicationLocale(const QLocale& locale) override;
+  // Drops the tree, and the widgets that it queued for deletion with it.
+  void dropTree();
+
   std::unique_ptr<QApplication> _ownedApplication;
   std::unique_ptr<ElementTree> _tree;
 };

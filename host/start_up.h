@@ -1,0 +1,22 @@
+#pragma once
+
+namespace host {
+
+// What corvale-demo does around making its Qt application: a clear message and
+// exit 1 where no window can be opened, and the start-up work that Qt does by
+// default and this page does not need (each cut yields to a setting that the
+// user made; docs/performance.md has the figures). Made before the host, told
+// once the host has made the application.
+class StartUp {
+ public:
+  StartUp(int argc, char** argv);
+  StartUp(const StartUp&) = delete;
+  StartUp& operator=(const StartUp&) = delete;
+  ~StartUp() = default;
+
+  // The application exists: Qt's held warnings go out as usual, and the session
+  // bus is settled before the accessibility bridge first asks for it.
+  void applicationMade();
+};
+
+}  // namespace host

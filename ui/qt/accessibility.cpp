@@ -1,0 +1,21 @@
+#include "ui/qt/accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QString>
+
+#include "ui/qt/application_shell.h"
+#include "ui/qt/top_bar.h"
+
+namespace ui::qt {
+
+QAccessibleInterface* accessibleInterfaceFor(const QString& /*className*/, QObject* object) {
+  if (auto* window = dynamic_cast<ShellWindow*>(object)) {
+    return new QAccessibleWidget(window, QAccessible::Window);
+  }
+  if (auto* bar = dynamic_cast<TopBarWidget*>(object)) {
+    return new QAccessibleWidget(bar, QAccessible::ToolBar);
+  }
+  return nullptr;
+}
+
+}  // namespace ui::qt

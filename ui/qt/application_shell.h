@@ -1,0 +1,124 @@
+#pragma once
+
+// The application shell: the window, its title, the theme in force below it and
+// the locale it runs in, with the home page filling it.
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/qt/realiser.h"
+
+namespace ui::qt {
+
+class ShellWindow final : public QWidget {
+ public:
+  explicit ShellWindow(Platform* platform) : _layout(new QVBoxLayout(this)), _platform(platform) {
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    resize(480, 640);
+    // The window itself holds the focus at start, so that Qt does not hand it to
+    // the first field: no caret blinks until the user asks for one.
+    setFocusPolicy(Qt::NoFocus);
+    setFocus();
+  }
+
+  void setHome(Part home) {
+    if (QWidget* widget = widgetOf(home)) {
+      _layout->addWidget(widget, 1);
+    } else if (home.layout != nullptr) {
+      _layout->addLayout(home.layout, 1);
+    }
+  }
+
+  [[nodiscard]] Platform* platform() const { return _platform; }
+
+ private:
+  QVBoxLayout* _layout;
+  Platform* _platform;
+};
+
+class ApplicationShellRealiser final
+    : public Realiser<ApplicationShellRealiser, ApplicationShell, ShellWindow> {
+ public:
+  static constexpr auto places = std::tuple{slot(&ApplicationShell::home, &ShellWindow::setHome)};
+
+  [[nodiscard]] std::unique_ptr<ShellWindow> make(
+      const ControlHandle& handle, std::vector<QMetaObject::Connection>& /*connections*/) const {
+    return std::make_unique<ShellWindow>(handle.platform());
+  }
+
+  void apply(ShellWindow& window, const ApplicationShell* previous, const ApplicationShell& next,
+             const BuildContext& /*context*/) const {
+    whenChanged(previous, next, &ApplicationShell::title, [&](const std::string& title) {
+      window.setWindowTitle(toQString(title));
+      if (Platform* platform = window.platform()) {
+        platform->applicationTitle(toQString(title));
+      }
+    });
+    whenChanged(previous, next, &ApplicationShell::theme, [&](const Theme& theme) {
+      QPalette colours = window.palette();
+      for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Window, toQColor(theme.surface));
+        colours.setColor(group, QPalette::WindowText, toQColor(theme.onSurface));
+        colours.setColor(group, QPalette::Base, toQColor(theme.surface));
+        colours.setColor(group, QPalette::Text, toQColor(theme.onSurface));
+        colours.setColor(group, QPalette::Highlight, toQColor(theme.primary));
+        colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onPrimary));
+      }
+      window.setPalette(colours);
+      window.setFont(fontFor(window.font(), theme.text.body));
+    });
+    whenChanged(previous, next, &ApplicationShell::supportedLocales,
+                [&](const std::vector<Locale>& locales) {
+                  const QLocale locale = resolve(locales);
+                  window.setLocale(locale);
+                  window.setLayoutDirection(locale.textDirection());
+                  if (Platform* platform = window.platform()) {
+                    platform->applicationLocale(locale);
+                  }
+                });
+  }
+
+  // The theme in force below the shell. An equal theme keeps the context as it
+  // was, so nothing below is brought up to date for nothing.
+  [[nodiscard]] BuildContext contextBelow(const Description& d,
+                                          const BuildContext& context) const override {
+    const Theme& theme = d.as<ApplicationShell>()->theme;
+    if (theme == context.theme()) {
+      return context;
+    }
+    return context.withTheme(std::make_shared<const Theme>(theme));
+  }
+
+ private:
+  // The supported locale that best matches the system's: same language and
+  // country, else same language, else the first one supported.
+  static QLocale resolve(const std::vector<Locale>& supported) {
+    if (supported.empty()) {
+      return QLocale::c();
+    }
+    const QLocale system = QLocale::system();
+    const Locale* sameLanguage = nullptr;
+    for (const Locale& candidate : supported) {
+      const QLocale locale(toQString(candidate.language + '_' + candidate.country));
+      if (locale.language() == system.language()) {
+        if (locale.territory() == system.territory()) {
+          return locale;
+        }
+        if (sameLanguage == nullptr) {
+          sameLanguage = &candidate;
+        }
+      }
+    }
+    const Locale& chosen = sameLanguage != nullptr ? *sameLanguage : supported.front();
+    return QLocale(toQString(chosen.language + '_' + chosen.country));
+  }
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,43 @@
+#pragma once
+
+// Centres its child in all the space it is given: a layout of the widget that
+// holds it, not a widget of its own.
+
+#include <QBoxLayout>
+#include <memory>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/qt/realiser.h"
+
+namespace ui::qt {
+
+class CentreLayout final : public QVBoxLayout {
+ public:
+  CentreLayout() {
+    setContentsMargins(16, 16, 16, 16);
+    setSpacing(0);
+  }
+
+  void setChild(Part child) {
+    if (QWidget* widget = widgetOf(child)) {
+      addWidget(widget, 1, Qt::AlignCenter);
+    } else if (child.layout != nullptr) {
+      addLayout(child.layout, 1);
+    }
+  }
+};
+
+class CentreRealiser final : public Realiser<CentreRealiser, Centre, CentreLayout> {
+ public:
+  static constexpr auto places = std::tuple{slot(&Centre::child, &CentreLayout::setChild)};
+
+  [[nodiscard]] std::unique_ptr<CentreLayout> make(
+      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+    return std::make_unique<CentreLayout>();
+  }
+  void apply(CentreLayout& /*centre*/, const Centre* /*previous*/, const Centre& /*next*/,
+             const BuildContext& /*context*/) const {}
+};
+
+}  // namespace ui::qt

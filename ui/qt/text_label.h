@@ -1,0 +1,48 @@
+#pragma once
+
+// Plain text, never markup, in the text style in force or its own.
+
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/qt/realiser.h"
+
+namespace ui::qt {
+
+class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, QLabel> {
+ public:
+  [[nodiscard]] std::unique_ptr<QLabel> make(
+      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+    auto label = std::make_unique<QLabel>();
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+  }
+
+  void apply(QLabel& label, const TextLabel* previous, const TextLabel& next,
+             const BuildContext& /*context*/) const {
+    whenChanged(previous, next, &TextLabel::text,
+                [&](const std::string& text) { label.setText(toQString(text)); });
+    whenChanged(previous, next, &TextLabel::style, [&](const std::optional<TextStyle>& style) {
+      if (style) {
+        label.setFont(fontFor(label.font(), *style));
+        QPalette colours = label.palette();
+        colours.setColor(QPalette::WindowText, toQColor(style->colour));
+        label.setPalette(colours);
+      } else {
+        // Back to whatever is in force above.
+        label.setFont(QFont());
+        label.setPalette(QPalette());
+        label.setAttribute(Qt::WA_SetFont, false);
+        label.setAttribute(Qt::WA_SetPalette, false);
+      }
+    });
+  }
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,61 @@
+#pragma once
+
+// The bar across the top of a page, in the theme's primary colour; its title's
+// text style is the default for what it holds.
+
+#include <QBoxLayout>
+#include <QPalette>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/qt/realiser.h"
+
+namespace ui::qt {
+
+class TopBarWidget final : public QWidget {
+ public:
+  TopBarWidget() : _layout(new QHBoxLayout(this)) {
+    _layout->setContentsMargins(16, 0, 16, 0);
+    setAutoFillBackground(true);
+    setFixedHeight(56);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+
+  void setTitle(Part title) {
+    if (QWidget* widget = widgetOf(title)) {
+      _layout->addWidget(widget, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    } else if (title.layout != nullptr) {
+      _layout->addLayout(title.layout, 1);
+    }
+  }
+
+ private:
+  QHBoxLayout* _layout;
+};
+
+class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidget> {
+ public:
+  static constexpr auto places = std::tuple{slot(&TopBar::title, &TopBarWidget::setTitle)};
+
+  [[nodiscard]] std::unique_ptr<TopBarWidget> make(
+      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+    return std::make_unique<TopBarWidget>();
+  }
+
+  void apply(TopBarWidget& bar, const TopBar* previous, const TopBar& /*next*/,
+             const BuildContext& context) const {
+    if (previous == nullptr) {
+      const Theme& theme = context.theme();
+      QPalette colours = bar.palette();
+      colours.setColor(QPalette::Window, toQColor(theme.primary));
+      colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));
+      bar.setPalette(colours);
+      bar.setFont(fontFor(bar.font(), theme.text.topBarTitle));
+      ++probe().propertiesSet;
+    }
+  }
+};
+
+}  // namespace ui::qt
