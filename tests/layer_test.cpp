@@ -1,6 +1,7 @@
 // The declarative layer on its own: matching by kind and place, update requests,
 // and what happens when a page goes away.
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -99,6 +100,7 @@ class LayerTest : public QObject {
   void requestsBeforeAFrameRebuildOnce();
   void requestAfterPageIsGoneDoesNothing();
   void themeIsInForceBelowTheShell();
+  void themeSwappedAtRunTimeRepaintsWithoutReplacing();
 };
 
 void LayerTest::sameKindKeepsWidgetAndSetsOnlyWhatChanged() {
@@ -226,6 +228,79 @@ void LayerTest::themeIsInForceBelowTheShell() {
   f.show([&] { return ThemeProbe{&seen}; });
   QCOMPARE(seen.rgb, testFamily().shade(500).rgb);  // the shell's theme, not the default
   QCOMPARE(ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).onPrimary.rgb, 0xffffffU);
+}
+
+namespace {
+
+// A root whose shell's theme comes from a family that the test can change.
+struct ThemedRoot {
+  using Role = ui::Stateful;
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+  friend bool operator==(const ThemedRoot&, const ThemedRoot&) = default;
+};
+
+class ThemedRootState final : public ui::StateObject<ThemedRoot> {
+ public:
+  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
+    return ui::ApplicationShell{
+        .title = "Themes",
+        .theme = ui::Theme::fromPrimaryFamily(family),
+        .supportedLocales = {{.language = "en", .country = "US"}},
+        .home = ui::PageLayout{
+            .topBar = ui::TopBar{.title = ui::TextLabel{.text = "Bar"}},
+            .body = ui::Centre{.child = ui::Column{.children = {ui::TextLabel{.text = "Body"},
+                                                                ui::EntryField{}}}},
+            .actionButton = ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Go",
+                                             .onPress = [] {}}}};
+  }
+  void use(const ui::ColourFamily& next) {
+    requestUpdate([&] { family = next; });
+  }
+
+  ui::ColourFamily family = ui::ColourFamily::blue();
+};
+
+std::unique_ptr<ui::StateObjectBase> ThemedRoot::createState() const {
+  return std::make_unique<ThemedRootState>();
+}
+
+QColor centreColour(QWidget* widget) {
+  return widget->grab().toImage().pixelColor(widget->width() / 2, widget->height() / 4);
+}
+
+}  // namespace
+
+void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
+  ui::qt::ElementTree tree{ThemedRoot{}};
+  QWidget* window = tree.window();
+  window->show();
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  auto* field = window->findChild<QLineEdit*>();
+  auto* button = window->findChild<QAbstractButton*>();
+  QWidget* bar = window->findChildren<QLabel*>().constFirst()->parentWidget();
+  field->setFocus();
+  QTest::keyClicks(field, QStringLiteral("typed"));
+  QTest::keyClick(field, Qt::Key_Left);
+  const QList<QWidget*> before = window->findChildren<QWidget*>();
+  QList<QPointer<QWidget>> kept(before.begin(), before.end());
+
+  const ui::ColourFamily teal = ui::ColourFamily::teal();
+  const ui::Theme next = ui::Theme::fromPrimaryFamily(teal);
+  QVERIFY(!(next.primary == ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).primary));
+  static_cast<ThemedRootState&>(*tree.findState(typeid(ThemedRoot))).use(teal);
+  tree.flush();
+
+  const QColor primary(next.primary.red(), next.primary.green(), next.primary.blue());
+  QCOMPARE(bar->palette().color(QPalette::Window), primary);
+  QCOMPARE(centreColour(button), primary);
+  QCOMPARE(field->text(), QStringLiteral("typed"));
+  QCOMPARE(field->cursorPosition(), 4);
+  QVERIFY(field->hasFocus());
+  for (const QPointer<QWidget>& widget : kept) {
+    QVERIFY2(widget, "a widget was replaced for a new theme");
+  }
+  QCOMPARE(window->findChildren<QWidget*>().size(), before.size());
 }
 
 QTEST_MAIN(LayerTest)

@@ -42,15 +42,22 @@ struct Page {
   static Page find(QWidget* window) {
     Page page;
     page.window = window;
+    QList<QLabel*> others;
     for (QLabel* label : window->findChildren<QLabel*>()) {
       if (label->text() == QLatin1String("Corvale Demo Home Page")) {
         page.title = label;
       } else if (label->text() == QLatin1String("You have pushed the button this many times:")) {
         page.line = label;
       } else {
-        page.count = label;
+        others << label;
       }
     }
+    // The count is the one label left: a stray label must not pass for it.
+    if (others.size() != 1) {
+      qFatal("the page shows %d labels besides its title and its line; the count must be the one",
+             static_cast<int>(others.size()));
+    }
+    page.count = others.constFirst();
     page.field = window->findChild<QLineEdit*>();
     page.button = window->findChild<QAbstractButton*>();
     return page;

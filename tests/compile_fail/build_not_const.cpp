@@ -1,0 +1,20 @@
+// A composed kind whose build forgot `const`: without the role check this
+// compiled, and the program died at run time looking for a widget for it.
+#include "ui/build_context.h"
+#include "ui/controls.h"
+
+namespace {
+
+struct KindWithMutableBuild {
+  using Role = ui::Composed;
+  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) {
+    return ui::TextLabel{.text = "lost"};
+  }
+  friend bool operator==(const KindWithMutableBuild&, const KindWithMutableBuild&) = default;
+};
+
+}  // namespace
+
+ui::Description describe() {
+  return KindWithMutableBuild{};
+}
