@@ -41,6 +41,16 @@ class ScreenReader(harness.ProgramTestCase):
         self.assertCountEqual([node.path for node in focusable],
                               [self.page.field.path, self.page.button.path])
 
+    def test_nothing_to_step_over_under_the_window(self):
+        p = self.pyatspi
+        below = [node for node in self.bus.walk(self.window) if node.path != self.window.path]
+        shape = [(node.getRole(), node.name) for node in below]
+        # The top bar, its title, the line, the count, the field and the button:
+        # no unnamed container that a screen reader would read out as a "filler".
+        self.assertLessEqual(len(below), 7, shape)
+        self.assertEqual([s for s in shape if s[0] in (p.ROLE_FILLER, p.ROLE_PANEL) and not s[1]], [])
+        self.assertIn(p.ROLE_TOOL_BAR, [role for role, _ in shape])
+
     def test_field_text_is_read_and_the_hint_stays_its_description(self):
         self.session.focus_window()
         self.click(self.page.field)
