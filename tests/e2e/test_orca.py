@@ -1,0 +1,254 @@
+"""What a real screen reader says while a person uses the page: Orca, Debian's
+screen reader, runs on the session's display and accessibility bus, and every
+utterance that it would speak is read back from its debug log.
+
+Orca runs with its usual settings but for its outputs: no speech server (there is
+no sound device), no braille, no sounds, no echo of the keys pressed. It still logs
+each utterance as a line `SPEECH OUTPUT: '...'`.
+
+The program under test is CORVALE_DEMO, as for every script here.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import harness
+from harness import HINT, TOOLTIP, WINDOW_TITLE, wait_for
+
+harness.skip_unless("Xvfb", "xdotool", "orca", modules=("pyatspi",))
+
+# How long an utterance may take to show in the log once its cause is on the bus; it
+# is there within a fraction of a second, so this runs out only when it never comes.
+SPEECH_TIMEOUT = 10.0
+
+# What Orca says, step by step, as regular expressions over a step's utterances
+# joined by spaces. Each step must say exactly this: a stale, repeated or misleading
+# utterance fails the step that it lands in.
+WINDOW = r"%s frame\." % WINDOW_TITLE
+FIELD = r"text\. %s\." % HINT  # the field's role, then its hint
+BUTTON = r"%s push button\." % TOOLTIP
+
+# Runs the installed orca command's own main(), with three differences that a test
+# run needs: its debug log is written line by line (so it can be read while Orca
+# runs); it neither looks for another Orca of this user nor can be found by one
+# (people's test runs share machines, and Orca refuses to start next to another,
+# or replaces it); and its outputs are as said above.
+ORCA_LAUNCHER = r"""
+import builtins, functools, importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("orca_command", sys.argv[1])
+command = importlib.util.module_from_spec(importlib.util.spec_from_loader("orca_command", loader))
+loader.exec_module(command)
+command.open = functools.partial(builtins.open, buffering=1)
+command.setProcessName = lambda name: True
+command.otherOrcas = lambda: []
+from orca import settings
+settings.speechServerFactory = ""
+settings.enableBraille = False
+settings.enableSound = False
+settings.enableKeyEcho = False
+sys.argv = ["orca"] + sys.argv[2:]
+sys.exit(command.main())
+"""
+
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?:\{.*\})?$")
+
+
+class Orca:
+    """Orca on the session's display and bus, and what it has said so far."""
+
+    def __init__(self, session):
+        self.root = os.path.join(session.root, "orca")
+        home = os.path.join(self.root, "home")
+        os.makedirs(home)
+        self.log_path = os.path.join(self.root, "debug.log")
+        env = dict(session.env, HOME=home, GSETTINGS_BACKEND="memory",
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        self.output_path = os.path.join(self.root, "orca.out")
+        self.output = open(self.output_path, "w")
+        self.process = session._spawn(
+            [sys.executable, "-c", ORCA_LAUNCHER, shutil.which("orca"),
+             "--debug-file", self.log_path, "--user-prefs", os.path.join(self.root, "prefs")],
+            env=env, stdout=self.output, stderr=subprocess.STDOUT)
+        self._log = None
+        self._pending = ""
+        self.spoken = []
+        self.wait_for("Screen reader on\\.", 0, "Orca to start", timeout=harness.TIMEOUT)
+
+    def read(self):
+        """Every utterance so far, in order."""
+        if self.process.poll() is not None:
+            with open(self.output_path, errors="replace") as output:
+                raise AssertionError("orca exited with %s:\n%s" % (self.process.returncode, output.read()[-3000:]))
+        if self._log is None:
+            if not os.path.exists(self.log_path):
+                return self.spoken
+            self._log = open(self.log_path, errors="replace")
+        self._pending += self._log.read()
+        *lines, self._pending = self._pending.split("\n")
+        for line in lines:
+            match = SPEECH_LINE.search(line)
+            if match:
+                self.spoken.append(match.group(1))
+        return self.spoken
+
+    def keep_log(self, name):
+        """A copy of the debug log among the test artifacts; its path."""
+        path = os.path.join(harness.artifacts_dir(), name + ".orca.log")
+        shutil.copyfile(self.log_path, path)
+        return path
+
+    def close(self):
+        for stream in (self.output, self._log):
+            if stream is not None:
+                stream.close()
+
+    def said_since(self, start):
+        return " ".join(self.read()[start:])
+
+    def wait_for(self, expected, start, what, timeout=SPEECH_TIMEOUT):
+        try:
+            wait_for(lambda: re.fullmatch(expected, self.said_since(start)), what, timeout=timeout)
+        except AssertionError:
+            raise AssertionError("%s: Orca said %r, expected /%s/" % (
+                what, self.read()[start:], expected)) from None
+
+
+class ScreenReaderUser(harness.ProgramTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # The program's bridge to the bus starts because Orca asks for it, as on a
+        # user's desktop, not because the test tells it to.
+        cls.session.env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        cls.orca = Orca(cls.session)
+        # Every description change on the bus, as any client hears (and caches) it.
+        cls.description_changes = []
+        cls.bus.pyatspi.Registry.registerEventListener(
+            lambda event: cls.description_changes.append((event.source, event.any_data)),
+            "object:property-change:accessible-description")
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.orca.close()
+
+    def setUp(self):
+        super().setUp()
+        self.pyatspi = self.bus.pyatspi
+        self.bus.pump()
+        del self.description_changes[:]
+        self.steps = []
+
+    def tearDown(self):
+        # Why no value was announced, when the program knows.
+        self.assertNotIn("live values are not announced", self.session.app_output())
+
+    def step(self, what, action, expected):
+        """Does `action` and waits until Orca has said exactly `expected` for it."""
+        start = len(self.orca.read())
+        action()
+        self.steps.append((what, start))
+        try:
+            self.orca.wait_for(expected, start, what)
+        except AssertionError as error:
+            spoken = self.orca.read()
+            story = ["  %s: %r" % (step, spoken[begin:end]) for (step, begin), (_, end)
+                     in zip(self.steps, self.steps[1:] + [(None, len(spoken))])]
+            log = self.orca.keep_log(self.id().split(".")[-1])
+            raise AssertionError("%s\nwhat Orca said at each step:\n%s\nOrca's debug log: %s" % (
+                error, "\n".join(story), log)) from None
+
+    def press(self, *keys):
+        return lambda: self.session.key(*keys)
+
+    def press_through_bus(self):
+        action = self.page.button.queryAction()
+        names = [action.getName(index) for index in range(action.nActions)]
+        action.doAction(names.index("Press"))
+
+    def assert_description(self, node, expected):
+        """`node` reports `expected` as its description, and the last change announced
+        for it said so too: what clients cached from the announcements is the truth."""
+        self.assertEqual(self.bus.fresh(node).description, expected)
+
+        def announced():
+            for source, data in self.description_changes:
+                self.assertIsInstance(data, str, "a description change carried no text: %r" % data)
+            return [data for source, data in self.description_changes if source == node]
+
+        try:
+            wait_for(lambda: announced()[-1:] in ([], [expected]), "the announced description",
+                     pump=self.bus.pump, timeout=SPEECH_TIMEOUT)
+        except AssertionError:
+            self.fail("%s's description is %r, but its changes announced %r" % (
+                node.getRoleName(), expected, announced()))
+
+    def assert_nothing_renamed(self):
+        self.assertEqual(self.bus.fresh(self.window).name, WINDOW_TITLE)
+        self.assertEqual(self.bus.fresh(self.page.button).name, TOOLTIP)
+        self.assertEqual(self.page.field_text(), "")
+
+    def test_keyboard_user_hears_each_control_and_each_new_count(self):
+        self.step("the window gets the focus", self.session.focus_window, WINDOW)
+        self.step("Tab into the field", self.press("Tab"), FIELD)
+        self.step("Tab to the button", self.press("Tab"), BUTTON)
+        self.step("Space on the button", self.press("space"), r"1")
+        self.assert_description(self.page.button, "1")
+        self.step("Return on the button", self.press("Return"), r"2")
+        self.page.wait_count(2)
+        self.assert_nothing_renamed()
+        # Neither the field nor the button repeats an old count later.
+        self.step("Shift+Tab back to the field", self.press("shift+Tab"), FIELD)
+        self.step("Tab to the button again", self.press("Tab"), BUTTON)
+        self.assert_description(self.page.button, TOOLTIP)
+        self.assert_description(self.page.field, HINT)
+
+    def test_presses_with_no_control_focused_are_heard(self):
+        self.step("the window gets the focus", self.session.focus_window, WINDOW)
+        self.step("a click on the button", lambda: self.click(self.page.button), r"1")
+        self.assert_description(self.window, "1")
+        self.step("the button's Press action on the bus", self.press_through_bus, r"2")
+        self.page.wait_count(2)
+        # Quick clicks: each new count at most once and in order, the last one surely.
+        self.step("three quick clicks", lambda: self.click(self.page.button, times=3), r"(3 )?(4 )?5")
+        self.page.wait_count(5)
+        self.assert_nothing_renamed()
+        # The window holds the count only while it holds the focus.
+        self.step("Tab into the field", self.press("Tab"), FIELD)
+        self.assert_description(self.window, "")
+        self.assert_description(self.page.button, TOOLTIP)
+
+    def test_a_click_while_the_field_has_the_focus_is_heard(self):
+        self.step("the window gets the focus", self.session.focus_window, WINDOW)
+        self.step("Tab into the field", self.press("Tab"), FIELD)
+        self.step("a click on the button", lambda: self.click(self.page.button), r"1")
+        self.assertIn(self.pyatspi.STATE_FOCUSED, self.bus.states(self.page.field))
+        self.step("another click", lambda: self.click(self.page.button), r"2")
+        self.assert_description(self.page.field, "2")
+        self.assert_nothing_renamed()
+        self.step("Shift+Tab to the button", self.press("shift+Tab"), BUTTON)
+        self.assert_description(self.page.field, HINT)
+
+
+def main():
+    """harness.main(), with a home of its own for the session's buses: Orca turns
+    accessibility on through the bus, whose launcher would store that setting in the
+    user's own settings."""
+    if os.environ.get("CORVALE_E2E_BUS") == "private":
+        harness.main()
+    home = tempfile.mkdtemp(prefix="corvale-e2e-home-")
+    os.environ.update(HOME=home, GSETTINGS_BACKEND="memory")
+    try:
+        harness.main()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
