@@ -250,8 +250,8 @@ class ThemedRootState final : public ui::StateObject<ThemedRoot> {
             .topBar = ui::TopBar{.title = ui::TextLabel{.text = "Bar"}},
             .body = ui::Centre{.child = ui::Column{.children = {ui::TextLabel{.text = "Body"},
                                                                 ui::EntryField{}}}},
-            .actionButton = ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Go",
-                                             .onPress = [] {}}}};
+            .actionButton =
+                ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Go", .onPress = [] {}}}};
   }
   void use(const ui::ColourFamily& next) {
     requestUpdate([&] { family = next; });

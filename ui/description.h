@@ -34,10 +34,15 @@ concept HasCreateState = requires(const T& kind) {
   { kind.createState() } -> std::convertible_to<std::unique_ptr<StateObjectBase>>;
 };
 
+template <class Tag>
+concept RoleTag =
+    std::same_as<Tag, Composed> || std::same_as<Tag, Stateful> || std::same_as<Tag, Control>;
+
 template <class T>
-concept DeclaresRole = requires { typename T::Role; } &&
-    (std::same_as<typename T::Role, Composed> || std::same_as<typename T::Role, Stateful> ||
-     std::same_as<typename T::Role, Control>);
+concept DeclaresRole = requires {
+  typename T::Role;
+  requires RoleTag<typename T::Role>;
+};
 
 // The role that `T` declares.
 template <class T>
@@ -64,8 +69,9 @@ consteval bool checkKind() {
     constexpr DescriptionRole role = roleOf<T>();
     static_assert(role != DescriptionRole::composed || HasBuild<T>,
                   "a composed kind needs `ui::Description build(const ui::BuildContext&) const`");
-    static_assert(role != DescriptionRole::stateful || HasCreateState<T>,
-                  "a stateful kind needs `std::unique_ptr<ui::StateObjectBase> createState() const`");
+    static_assert(
+        role != DescriptionRole::stateful || HasCreateState<T>,
+        "a stateful kind needs `std::unique_ptr<ui::StateObjectBase> createState() const`");
     static_assert(role == DescriptionRole::composed || !HasBuild<T>,
                   "a kind has one role: only a composed kind has `build`");
     static_assert(role == DescriptionRole::stateful || !HasCreateState<T>,

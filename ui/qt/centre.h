@@ -33,7 +33,8 @@ class CentreRealiser final : public Realiser<CentreRealiser, Centre, CentreLayou
   static constexpr auto places = std::tuple{slot(&Centre::child, &CentreLayout::setChild)};
 
   [[nodiscard]] std::unique_ptr<CentreLayout> make(
-      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+      const ControlHandle& /*handle*/,
+      std::vector<QMetaObject::Connection>& /*connections*/) const {
     return std::make_unique<CentreLayout>();
   }
   void apply(CentreLayout& /*centre*/, const Centre* /*previous*/, const Centre& /*next*/,

@@ -39,7 +39,8 @@ class ColumnRealiser final : public Realiser<ColumnRealiser, Column, ColumnLayou
   static constexpr auto places = std::tuple{slot(&Column::children, &ColumnLayout::place)};
 
   [[nodiscard]] std::unique_ptr<ColumnLayout> make(
-      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+      const ControlHandle& /*handle*/,
+      std::vector<QMetaObject::Connection>& /*connections*/) const {
     return std::make_unique<ColumnLayout>();
   }
   void apply(ColumnLayout& /*column*/, const Column* /*previous*/, const Column& /*next*/,

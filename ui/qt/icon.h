@@ -53,7 +53,8 @@ class IconPainting final : public Painting {
 class IconRealiser final : public Realiser<IconRealiser, Icon, IconPainting> {
  public:
   [[nodiscard]] std::unique_ptr<IconPainting> make(
-      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+      const ControlHandle& /*handle*/,
+      std::vector<QMetaObject::Connection>& /*connections*/) const {
     return std::make_unique<IconPainting>();
   }
   void apply(IconPainting& icon, const Icon* previous, const Icon& next,

@@ -104,7 +104,7 @@ class PageLayoutEngine final : public QLayout {
     invalidate();
   }
 
-  QSize measure(QSize (QLayoutItem::*size)() const) const {
+  [[nodiscard]] QSize measure(QSize (QLayoutItem::*size)() const) const {
     QSize total;
     for (const Place place : {topBar, body}) {
       if (const QLayoutItem* item = _items.at(place)) {
@@ -132,7 +132,8 @@ class PageLayoutRealiser final : public Realiser<PageLayoutRealiser, PageLayout,
                  slot(&PageLayout::actionButton, &PageLayoutEngine::setActionButton)};
 
   [[nodiscard]] std::unique_ptr<PageLayoutEngine> make(
-      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+      const ControlHandle& /*handle*/,
+      std::vector<QMetaObject::Connection>& /*connections*/) const {
     return std::make_unique<PageLayoutEngine>();
   }
   void apply(PageLayoutEngine& /*page*/, const PageLayout* /*previous*/, const PageLayout& /*next*/,

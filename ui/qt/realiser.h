@@ -18,9 +18,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -65,7 +65,6 @@ class Painting {
   QPointer<QWidget> _drawnBy;
   QPointer<QWidget> _standalone;
 };
-
 
 // A realised control as its parent sees it: exactly one of the three, or none for
 // an empty slot.
@@ -130,8 +129,9 @@ class ControlRealiser {
 
   // A new realisation with every property of the description set; `connections`
   // gets whatever ties the new widget back to the handle, for the element to cut.
-  [[nodiscard]] virtual Realisation create(const ControlHandle& handle, const BuildContext& context,
-                                           std::vector<QMetaObject::Connection>& connections) const = 0;
+  [[nodiscard]] virtual Realisation create(
+      const ControlHandle& handle, const BuildContext& context,
+      std::vector<QMetaObject::Connection>& connections) const = 0;
   // Sets the properties that differ between `previous` and `next`; all of them
   // when `previous` is null (the context has changed).
   virtual void update(const Realisation& self, const Description* previous, const Description& next,
@@ -216,8 +216,8 @@ void collect(const Kind& kind, const Slot<Kind, Member, Made, Put>& s,
 
 // Calls the slot's setter when `place` falls in it; `first` is the slot's first place.
 template <class Kind, class Member, class Made, class Put>
-bool put(Made& made, const Slot<Kind, Member, Made, Put>& s, std::size_t& first,
-         std::size_t place, Part child) {
+bool put(Made& made, const Slot<Kind, Member, Made, Put>& s, std::size_t& first, std::size_t place,
+         Part child) {
   if constexpr (IsList<Member>::value) {
     (made.*(s.put))(place - first, child);
     return true;
@@ -280,7 +280,9 @@ class Realiser : public ControlRealiser {
     Made& made = typed(realised);
     std::size_t first = 0;
     std::apply(
-        [&](const auto&... s) { (void)(false || ... || detail::put(made, s, first, place, child)); },
+        [&](const auto&... s) {
+          (void)(false || ... || detail::put(made, s, first, place, child));
+        },
         placesOf());
   }
 

@@ -17,7 +17,8 @@ namespace ui::qt {
 class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, QLabel> {
  public:
   [[nodiscard]] std::unique_ptr<QLabel> make(
-      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+      const ControlHandle& /*handle*/,
+      std::vector<QMetaObject::Connection>& /*connections*/) const {
     auto label = std::make_unique<QLabel>();
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);

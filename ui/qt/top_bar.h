@@ -40,7 +40,8 @@ class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidge
   static constexpr auto places = std::tuple{slot(&TopBar::title, &TopBarWidget::setTitle)};
 
   [[nodiscard]] std::unique_ptr<TopBarWidget> make(
-      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+      const ControlHandle& /*handle*/,
+      std::vector<QMetaObject::Connection>& /*connections*/) const {
     return std::make_unique<TopBarWidget>();
   }
 
