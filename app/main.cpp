@@ -49,7 +49,8 @@ ui::Description MyHomePageState::build(const ui::BuildContext& context) const {
       .body = ui::Centre{.child = ui::Column{.children = {
           ui::TextLabel{.text = "You have pushed the button this many times:"},
           ui::TextLabel{.text = decimal(_counter),
-                        .style = context.theme().text.mediumHeadline},
+                        .style = context.theme().text.mediumHeadline,
+                        .live = true},
           ui::EntryField{.decoration = {.hint = "Enter text",
                                         .border = ui::FieldBorder::outlined}},
       }}},

@@ -224,16 +224,20 @@ class ScreenReaderUser(harness.ProgramTestCase):
         self.assert_description(self.window, "")
         self.assert_description(self.page.button, TOOLTIP)
 
-    def test_a_click_while_the_field_has_the_focus_is_heard(self):
+    def test_a_click_while_typing_leaves_the_field_as_it_is(self):
+        """The field's description is what it is for: a count never takes its place, so
+        someone typing hears nothing new, and the field still reads as itself."""
         self.step("the window gets the focus", self.session.focus_window, WINDOW)
         self.step("Tab into the field", self.press("Tab"), FIELD)
-        self.step("a click on the button", lambda: self.click(self.page.button), r"1")
+        before_click = len(self.orca.read())
+        self.click(self.page.button)
+        self.page.wait_count(1)
         self.assertIn(self.pyatspi.STATE_FOCUSED, self.bus.states(self.page.field))
-        self.step("another click", lambda: self.click(self.page.button), r"2")
-        self.assert_description(self.page.field, "2")
-        self.assert_nothing_renamed()
-        self.step("Shift+Tab to the button", self.press("shift+Tab"), BUTTON)
         self.assert_description(self.page.field, HINT)
+        self.step("Shift+Tab to the button", self.press("shift+Tab"), BUTTON)
+        self.assertEqual(self.orca.read()[before_click:self.steps[-1][1]], [],
+                         "something was said for a click while the field had the focus")
+        self.assert_nothing_renamed()
 
 
 def main():

@@ -35,7 +35,7 @@ namespace ui::qt {
 
 namespace {
 
-Q_LOGGING_CATEGORY(accessibilityLog, "corvale.accessibility")
+Q_LOGGING_CATEGORY(accessibilityLog, "ui.accessibility")
 
 // What Qt 6.4's bridge is made of, as far as this relies on it: the name of its
 // connection to the accessibility bus, the paths at which it serves objects, and the
@@ -128,14 +128,17 @@ class LiveTextPresenter final : public QObject {
   }
 
   void present(const QString& text) {
-    if (text == _lastText) {
-      return;
-    }
-    _lastText = text;
     QWidget* target = _window.focusWidget();
     if (target == nullptr) {
       target = &_window;
     }
+    // A field's description is what the field is for (its hint); a count in its
+    // place would tell the user the field is something else. Someone typing keeps
+    // their field as it is; the count stays on the page to be read.
+    if (text == _lastText || qobject_cast<QLineEdit*>(target) != nullptr) {
+      return;
+    }
+    _lastText = text;
     if (_holder != target) {
       giveBack();
     }

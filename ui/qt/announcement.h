@@ -22,7 +22,7 @@ namespace ui::qt {
 //
 // Does nothing while no assistive technology listens (QAccessible::isActive()), nor when
 // Qt's bridge to the accessibility bus is not as this relies on (said once, in the
-// debug category "corvale.accessibility").
+// debug category "ui.accessibility").
 void announceLiveText(QWidget* window, const QString& text);
 
 // Gives `window` itself the keyboard focus, so that no caret blinks (and nothing wakes

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/announcement.h"
 #include "ui/qt/realiser.h"
 
 namespace ui::qt {
@@ -24,8 +25,7 @@ class ShellWindow final : public QWidget {
     resize(480, 640);
     // The window itself holds the focus at start, so that Qt does not hand it to
     // the first field: no caret blinks until the user asks for one.
-    setFocusPolicy(Qt::NoFocus);
-    setFocus();
+    prepareWindowFocus(this);
   }
 
   void setHome(Part home) {
@@ -68,8 +68,8 @@ class ApplicationShellRealiser final
         colours.setColor(group, QPalette::WindowText, toQColor(theme.onSurface));
         colours.setColor(group, QPalette::Base, toQColor(theme.surface));
         colours.setColor(group, QPalette::Text, toQColor(theme.onSurface));
-        colours.setColor(group, QPalette::Highlight, toQColor(theme.primary));
-        colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onPrimary));
+        colours.setColor(group, QPalette::Highlight, toQColor(theme.selection));
+        colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onSelection));
       }
       window.setPalette(colours);
       window.setFont(fontFor(window.font(), theme.text.body));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/announcement.h"
 #include "ui/qt/realiser.h"
 
 namespace ui::qt {
@@ -27,8 +28,13 @@ class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, QL
 
   void apply(QLabel& label, const TextLabel* previous, const TextLabel& next,
              const BuildContext& /*context*/) const {
-    whenChanged(previous, next, &TextLabel::text,
-                [&](const std::string& text) { label.setText(toQString(text)); });
+    whenChanged(previous, next, &TextLabel::text, [&](const std::string& text) {
+      label.setText(toQString(text));
+      // A new value, not the first: the rebuild that shows it says it, once.
+      if (next.live && previous != nullptr) {
+        announceLiveText(label.window(), label.text());
+      }
+    });
     whenChanged(previous, next, &TextLabel::style, [&](const std::optional<TextStyle>& style) {
       if (style) {
         label.setFont(fontFor(label.font(), *style));
