@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QWidget>
 #include <QWidgetItem>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -46,15 +47,23 @@ class PageLayoutEngine final : public QLayout {
     }
     delete item;
   }
-  [[nodiscard]] int count() const override { return static_cast<int>(_items.size()); }
+  // Qt reads a layout's items as 0 to count() - 1, every one of them there, and
+  // some of its loops stop at the first null: the items are numbered as they
+  // come, over the places that are filled.
+  [[nodiscard]] int count() const override {
+    return static_cast<int>(
+        std::ranges::count_if(_items, [](const QLayoutItem* item) { return item != nullptr; }));
+  }
   [[nodiscard]] QLayoutItem* itemAt(int index) const override {
-    return index >= 0 && index < count() ? _items.at(static_cast<std::size_t>(index)) : nullptr;
+    const std::size_t place = placeOf(index);
+    return place < _items.size() ? _items.at(place) : nullptr;
   }
   QLayoutItem* takeAt(int index) override {
-    if (index < 0 || index >= count()) {
+    const std::size_t place = placeOf(index);
+    if (place >= _items.size()) {
       return nullptr;
     }
-    QLayoutItem* item = std::exchange(_items.at(static_cast<std::size_t>(index)), nullptr);
+    QLayoutItem* item = std::exchange(_items.at(place), nullptr);
     invalidate();
     return item;
   }
@@ -90,6 +99,16 @@ class PageLayoutEngine final : public QLayout {
  private:
   enum Place : std::size_t { topBar, body, action };
   static constexpr int margin = 16;
+
+  // The place of the filled item numbered `index`; past the end if there is none.
+  [[nodiscard]] std::size_t placeOf(int index) const {
+    for (std::size_t place = 0; place < _items.size() && index >= 0; ++place) {
+      if (_items.at(place) != nullptr && index-- == 0) {
+        return place;
+      }
+    }
+    return _items.size();
+  }
 
   void put(Place place, Part part) {
     QLayoutItem*& item = _items.at(place);
