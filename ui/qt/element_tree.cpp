@@ -79,20 +79,21 @@ class Element {
 
   // Takes a new description of the same kind, in `context`. Equal settings in an
   // equal context change nothing below; a changed context (another theme) brings
-  // everything below up to date even where descriptions are equal.
-  void update(const Description& next, const BuildContext& context) {
+  // everything below up to date even where descriptions are equal. Says whether
+  // the subtree's part changed.
+  bool update(const Description& next, const BuildContext& context) {
     const bool contextChanged = !(context == _context);
     if (!contextChanged && next == _description) {
       // Nothing to do, but keep the newest value so that handlers come from the
       // latest rebuild.
       _description = next;
-      return;
+      return false;
     }
     Description previous = std::exchange(_description, next);
     if (contextChanged) {
       _context = context;
     }
-    updated(previous, contextChanged);
+    return updated(previous, contextChanged);
   }
 
   // Runs a pending rebuild; says whether the subtree's part changed.
@@ -106,7 +107,8 @@ class Element {
   bool dirty = false;
 
  protected:
-  virtual void updated(const Description& previous, bool contextChanged) = 0;
+  // Says whether the subtree's part changed.
+  virtual bool updated(const Description& previous, bool contextChanged) = 0;
 
   // Brings `slot` in line with `next`: same kind → updated in place; another kind
   // or nothing → the old subtree goes and a new one is mounted. Says whether the
@@ -162,7 +164,9 @@ class BuildingElement : public Element {
  protected:
   [[nodiscard]] virtual Description buildNext() const = 0;
 
-  void updated(const Description& /*previous*/, bool /*contextChanged*/) override { rebuild(); }
+  bool updated(const Description& /*previous*/, bool /*contextChanged*/) override {
+    return rebuild();
+  }
 
   std::unique_ptr<Element> _child;
 };
@@ -204,9 +208,9 @@ class StatefulElement final : public BuildingElement, private ui::detail::Rebuil
   }
 
  protected:
-  void updated(const Description& previous, bool contextChanged) override {
+  bool updated(const Description& previous, bool contextChanged) override {
     _state->_description = _description;
-    BuildingElement::updated(previous, contextChanged);
+    return BuildingElement::updated(previous, contextChanged);
   }
 
  private:
@@ -284,7 +288,7 @@ class ControlElement final : public Element, public ControlHandle {
   }
 
  protected:
-  void updated(const Description& previous, bool contextChanged) override {
+  bool updated(const Description& previous, bool contextChanged) override {
     _realiser.update(_realisation, contextChanged ? nullptr : &previous, _description, _context);
     if (BuildContext below = _realiser.contextBelow(_description, _context); !(below == _below)) {
       _below = std::move(below);  // an equal one keeps the old, so children see no change
@@ -299,6 +303,7 @@ class ControlElement final : public Element, public ControlHandle {
         putInPlace(place);
       }
     }
+    return false;  // the realisation itself stays
   }
 
  private:
@@ -344,11 +349,10 @@ bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* nex
     return had;
   }
   if (slot && slot->description().kind() == next->kind()) {
-    const Part before = slot->part();
-    slot->update(*next, context);
-    const Part after = slot->part();
-    return after.widget != before.widget || after.layout != before.layout ||
-           after.painting != before.painting;
+    // Told by the update rather than read off the part's address: a layout or a
+    // painting that goes is deleted at once, and its successor may be given the
+    // same address.
+    return slot->update(*next, context);
   }
   if (slot) {
     ++probe().widgetsReplaced;
@@ -381,7 +385,7 @@ class RootMount final : public Element {
   }
 
  protected:
-  void updated(const Description& /*previous*/, bool /*contextChanged*/) override {}
+  bool updated(const Description& /*previous*/, bool /*contextChanged*/) override { return false; }
 
  private:
   std::unique_ptr<Element> _child;
