@@ -20,7 +20,11 @@ class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, QL
   [[nodiscard]] std::unique_ptr<QLabel> make(
       const ControlHandle& /*handle*/,
       std::vector<QMetaObject::Connection>& /*connections*/) const {
-    auto label = std::make_unique<QLabel>();
+    // Made with text, so that Qt treats it as a text label from the start: a QLabel
+    // that has only ever been empty is measured by other rules than one that was
+    // emptied, and is not measured anew when its font changes, so an empty label
+    // would keep a size from its history.
+    auto label = std::make_unique<QLabel>(QStringLiteral(" "));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     return label;
