@@ -277,11 +277,43 @@ class XSession(Session):
     def resize(self, width, height):
         self.xdotool("windowsize", "--sync", self.wid, width, height)
 
+    def mouse_down(self, x, y):
+        """Moves there and holds the left button down, until mouse_up()."""
+        self.xdotool("mousemove", x, y, "mousedown", 1)
+
+    def mouse_up(self):
+        self.xdotool("mouseup", 1)
+
+    def set_x_resources(self, resources):
+        """The server's X resources ("Xft.dpi: 144"), for programs started from now on.
+
+        Writes the root window's RESOURCE_MANAGER byte for byte as `xrdb -merge`
+        does on a server that has none yet, with xprop (which these tests need
+        anyway) rather than xrdb (which they do not). None removes them."""
+        if resources is None:
+            self.x("xprop", "-root", "-remove", "RESOURCE_MANAGER")
+            return
+        text = "".join("%s:\t%s\n" % tuple(part.strip() for part in line.split(":", 1))
+                       for line in resources.strip().splitlines())
+        self.x("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text)
+
     def screenshot(self, window=None):
         """The window's pixels as an Image, read back from the X server."""
         data = subprocess.run(["import", "-window", window or self.wid, "-depth", "8", "ppm:-"],
                               env=self.env, check=True, capture_output=True, timeout=TIMEOUT).stdout
         return Image.from_ppm(data)
+
+    def settled_screenshot(self, window=None):
+        """The window once two looks in a row agree: what was asked for is drawn."""
+        previous = [None]
+
+        def stable():
+            image = self.screenshot(window)
+            same = previous[0] is not None and image.pixels == previous[0].pixels
+            previous[0] = image
+            return image if same else None
+
+        return wait_for(stable, "the window to finish drawing")
 
 
 class Image:
@@ -344,6 +376,45 @@ def luminance(colour):
 
 def hex_colour(value):
     return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+
+
+# ------------------------------------------------------------------ colour ----
+
+def relative_luminance(colour):
+    """WCAG 2.2's relative luminance of an 8-bit sRGB colour, from 0 to 1."""
+    def linear(channel):
+        c = channel / 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(channel) for channel in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast_ratio(a, b):
+    """WCAG 2.2's contrast ratio of two colours, from 1 to 21, in either order."""
+    lighter, darker = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+WHITE = hex_colour(0xFFFFFF)
+
+# The colour family that the page's theme comes from (ui/theme.cpp), 50 to 900.
+BLUE_FAMILY = [hex_colour(value) for value in (
+    0xE3F2FD, 0xBBDEFB, 0x90CAF9, 0x64B5F6, 0x42A5F5, 0x2196F3, 0x1E88E5, 0x1976D2, 0x1565C0, 0x0D47A1)]
+
+
+def _bar_shade(family):
+    # As the theme chooses: the first of the 500, 600 and 700 on which the white
+    # title (20 px, so 4.5:1) reads. The blue family always has one.
+    return next(index for index in (5, 6, 7) if contrast_ratio(family[index], WHITE) >= 4.5)
+
+
+# The colours that the page draws, by their role in the theme: the bar and the
+# button's disc at rest (the blue 700), and one and two shades darker under the
+# pointer and held down.
+PRIMARY = BLUE_FAMILY[_bar_shade(BLUE_FAMILY)]
+PRIMARY_HOVER = BLUE_FAMILY[_bar_shade(BLUE_FAMILY) + 1]
+PRIMARY_PRESSED = BLUE_FAMILY[_bar_shade(BLUE_FAMILY) + 2]
+ON_PRIMARY = WHITE
 
 
 # ------------------------------------------------------------ accessibility ----

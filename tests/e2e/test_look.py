@@ -1,5 +1,6 @@
 """The look of the window, pinned: golden screenshots at scale 1 and 2, and a page
-that stays whole from its smallest window up to 3840x2160.
+that stays whole from its smallest window up to 3840x2160, at scale 1 and 2 and on
+a desktop that asks for 1.5 through the X resource Xft.dpi.
 
 Set CORVALE_UPDATE_GOLDENS=1 (scripts/screenshots does) to write the goldens and
 the README's screenshot instead of comparing with them.
@@ -21,7 +22,8 @@ UPDATE = os.environ.get("CORVALE_UPDATE_GOLDENS") == "1"
 
 # A pixel differs when its colour is further than this from the golden's (in
 # ImageMagick's fuzz, a share of the largest distance): more than rounding in a
-# blend, less than one shade of the theme's blue from the next (about 4.5%).
+# blend, less than one shade of the theme's blue from the next (the bar's 700 is
+# 5.7% from the 800, 6% from the 600).
 FUZZ_PERCENT = 3
 # Differing pixels allowed per logical pixel of area: a few stray edge pixels, far
 # fewer than a blurred icon's edges or the smallest moved control.
@@ -38,25 +40,13 @@ def differing_pixels(golden, actual, diff):
     return int(float(result.stderr.split()[0]))
 
 
-class Look:
-    """The checks, run at the scale of each subclass."""
-
-    def settled_screenshot(self):
-        """The window once two looks in a row agree: the first frame is drawn."""
-        previous = [None]
-
-        def stable():
-            image = self.session.screenshot()
-            same = previous[0] is not None and image.pixels == previous[0].pixels
-            previous[0] = image
-            return image if same else None
-
-        return wait_for(stable, "the window to finish drawing")
+class Golden:
+    """The pinned look, at the scale of each subclass."""
 
     def test_matches_the_golden(self):
         name = "window-scale%d.png" % self.SCALE
         golden = os.path.join(GOLDEN_DIR, name)
-        image = self.settled_screenshot()
+        image = self.session.settled_screenshot()
         if UPDATE:
             image.save(golden)
             if self.SCALE == 1:
@@ -75,7 +65,9 @@ class Look:
                              "%d pixels differ from %s (budget %d); see %s and %s"
                              % (differing, golden, budget, actual, diff))
 
-    # -------------------------------------------------------------- sizes ----
+
+class Look:
+    """The checks, run at the scale of each subclass."""
 
     def minimum_size(self):
         hints = self.session.x("xprop", "-id", self.session.wid, "WM_NORMAL_HINTS")
@@ -117,7 +109,7 @@ class Look:
 
     def test_whole_from_the_smallest_window_to_3840x2160(self):
         natural = self.boxes()
-        natural_ink = self.ink(self.settled_screenshot())
+        natural_ink = self.ink(self.session.settled_screenshot())
         self.assertGreater(min(natural_ink.values()), 20, natural_ink)
         smallest = self.minimum_size()
         largest = harness.XSession.SCREEN
@@ -150,12 +142,74 @@ def overlap(a, b):
     return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
-class AtScale1(Look, harness.ProgramTestCase):
+def drawn_sizes(image):
+    """The page's sizes as the pixels show them, with no help from the program: the
+    window, the bar, the title's letters, and from top to bottom the bands of the
+    page that are not background (the line, the count, the field and the button)."""
+    bar = image.pixel(0, 0)
+    bar_height = next(y for y in range(image.height) if image.pixel(0, y) != bar)
+    sizes = {"window": (image.width, image.height), "bar": (image.width, bar_height),
+             "title": extent([(x, y) for x, y, colour in image.region(0, 0, image.width, bar_height)
+                              if colour != bar])}
+    page = image.pixel(0, bar_height)
+    drawn = [(x, y) for x, y, colour in image.region(0, bar_height, image.width, image.height - bar_height)
+             if colour != page]
+    rows = sorted({y for _, y in drawn})
+    bands = [[rows[0]]]
+    for y in rows[1:]:
+        if y == bands[-1][-1] + 1:
+            bands[-1].append(y)
+        else:
+            bands.append([y])
+    names = ("line", "count", "field", "button")
+    if len(bands) != len(names):
+        raise AssertionError("expected %d bands of the page, found rows %r" % (
+            len(names), [(band[0], band[-1]) for band in bands]))
+    for name, band in zip(names, bands):
+        sizes[name] = extent([(x, y) for x, y in drawn if band[0] <= y <= band[-1]])
+    return sizes
+
+
+def extent(points):
+    xs, ys = [x for x, _ in points], [y for _, y in points]
+    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+class AtScale1(Golden, Look, harness.ProgramTestCase):
     SCALE = 1
 
 
-class AtScale2(Look, harness.ProgramTestCase):
+class AtScale2(Golden, Look, harness.ProgramTestCase):
     SCALE = 2
+
+
+class AtXftDpi144(Look, harness.ProgramTestCase):
+    """A desktop that asks for 1.5 the way X11 desktops without a settings daemon
+    do: with the X resource Xft.dpi, which Qt's X11 plugin takes for the screen's
+    logical dpi (144 / 96 = 1.5), whether or not the program reads desktop settings."""
+
+    RESOURCES = "Xft.dpi: 144"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.session.set_x_resources(cls.RESOURCES)
+
+    def test_drawn_at_one_and_a_half_times_the_size(self):
+        large = drawn_sizes(self.session.settled_screenshot())
+        self.session.stop_app()
+        self.session.set_x_resources(None)
+        self.addCleanup(self.session.set_x_resources, self.RESOURCES)
+        self.session.start_app()
+        small = drawn_sizes(self.session.settled_screenshot())
+        for name in small:
+            with self.subTest(part=name):
+                for dimension, size, scaled in zip(("width", "height"), small[name], large[name]):
+                    # Letters are hinted to whole pixels at each size, so a text may
+                    # land a pixel or two off the exact 1.5.
+                    self.assertAlmostEqual(scaled, 1.5 * size, delta=2,
+                                           msg="%s's %s: %d at Xft.dpi 144, %d at 96"
+                                           % (name, dimension, scaled, size))
 
 
 if __name__ == "__main__":

@@ -5,12 +5,10 @@ the accessibility bus.
 """
 
 import harness
-from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to, hex_colour, luminance, wait_for
+from harness import (HINT, LINE, ON_PRIMARY, PRIMARY, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to,
+                     luminance, wait_for)
 
 harness.skip_unless("Xvfb", "xdotool", "xprop", "import", "convert", modules=("pyatspi",))
-
-PRIMARY = hex_colour(0x2196F3)
-ON_PRIMARY = hex_colour(0xFFFFFF)
 
 
 def dark(colour):
@@ -49,7 +47,8 @@ class PageOnScreen(OnScreen):
 
     def test_page_shows_at_start(self):
         image = self.session.screenshot()
-        # The top bar: the theme's blue across the window's width, a light title on it.
+        # The top bar: the theme's blue (its bar shade, see harness.PRIMARY) across the
+        # window's width, a light title on it.
         bar = [colour for _, _, colour in image.region(0, 0, image.width, round(56 * self.scale))]
         self.assertGreater(sum(close_to(c, PRIMARY) for c in bar) / len(bar), 0.8, "the top bar is not blue")
         self.assertGreater(len(self.pixels(image, self.page.title, predicate=lambda c: close_to(c, ON_PRIMARY, 40))),

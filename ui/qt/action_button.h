@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/controls.h"
@@ -25,7 +26,7 @@ class ActionButtonWidget final : public QAbstractButton {
     setFixedSize(sizeHint());
   }
 
-  [[nodiscard]] QSize sizeHint() const override { return {56, 56}; }
+  [[nodiscard]] QSize sizeHint() const override { return {side, side}; }
 
   // A painting is drawn on the disc; anything else sits in the middle of it.
   void setIcon(Part icon) {
@@ -46,11 +47,17 @@ class ActionButtonWidget final : public QAbstractButton {
     update();
   }
 
-  void setColours(Colour fill, Colour pressed, Colour content) {
-    _fill = toQColor(fill);
-    _pressedFill = toQColor(pressed);
+  void setColours(const Theme& theme) {
+    _rest = toQColor(theme.primary);
+    _hover = toQColor(theme.primaryHover);
+    _pressed = toQColor(theme.primaryPressed);
+    _boundary.reset();
+    if (theme.actionButtonBoundary) {
+      _boundary = toQColor(*theme.actionButtonBoundary);
+    }
+    _focus = toQColor(theme.focusIndicator);
     QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, toQColor(content));
+    colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));
     setPalette(colours);
     update();
   }
@@ -59,27 +66,32 @@ class ActionButtonWidget final : public QAbstractButton {
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc = QRectF(rect()).adjusted(3, 2, -3, -4);
-    // A soft two-step shadow below the disc: depth without a blur pass.
+    const QRectF button(rect());
+    const QRectF disc = button.adjusted(discInset, discInset, -discInset, -discInset);
+    // A soft two-step shadow below the disc: depth without a blur pass. It ends
+    // 2 px below the disc, so the page shows between it and the focus ring.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 28));
-    painter.drawEllipse(disc.translated(0, 2.5).adjusted(-1, -1, 1, 1));
+    painter.drawEllipse(disc.translated(0, 1.5).adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setBrush(QColor(0, 0, 0, 40));
-    painter.drawEllipse(disc.translated(0, 1.5));
-    QColor fill = isDown() ? _pressedFill : _fill;
-    if (underMouse() && !isDown()) {
-      fill = fill.lighter(108);
-    }
-    painter.setBrush(fill);
+    painter.drawEllipse(disc.translated(0, 1));
+    // Each state's own shade, as the theme gives it: the theme chose them for their
+    // contrast with the page and with the icon, which an altered shade would lose.
+    painter.setBrush(isDown() ? _pressed : underMouse() ? _hover : _rest);
     painter.drawEllipse(disc);
+    painter.setBrush(Qt::NoBrush);
+    if (_boundary) {
+      // On the disc's outer edge, inside it (a pen is centred on its path).
+      painter.setPen(QPen(*_boundary, lineWidth));
+      painter.drawEllipse(insetByHalfALine(disc));
+    }
     if (_icon != nullptr) {
       _icon->paint(painter, disc, palette().color(QPalette::WindowText));
     }
     if (hasFocus()) {
-      // A visible keyboard-focus ring outside the disc.
-      painter.setBrush(Qt::NoBrush);
-      painter.setPen(QPen(_pressedFill, 2));
-      painter.drawEllipse(disc.adjusted(-1.5, -1.5, 1.5, 1.5));
+      // Along the button's edge, so none of it is cut off.
+      painter.setPen(QPen(_focus, lineWidth));
+      painter.drawEllipse(insetByHalfALine(button));
     }
   }
 
@@ -105,10 +117,25 @@ class ActionButtonWidget final : public QAbstractButton {
   }
 
  private:
+  // From the outside in: the focus ring, 2 px of page, the disc. The disc keeps
+  // its 50 px; the button grew around it to give the ring room of its own.
+  static constexpr qreal lineWidth = 2;
+  static constexpr int discInset = 6;
+  static constexpr int discDiameter = 50;
+  static constexpr int side = discDiameter + 2 * discInset;
+
+  static QRectF insetByHalfALine(const QRectF& area) {
+    const qreal half = lineWidth / 2;
+    return area.adjusted(half, half, -half, -half);
+  }
+
   Painting* _icon = nullptr;
   QVBoxLayout* _content = nullptr;
-  QColor _fill;
-  QColor _pressedFill;
+  QColor _rest;
+  QColor _hover;
+  QColor _pressed;
+  std::optional<QColor> _boundary;
+  QColor _focus;
 };
 
 class ActionButtonRealiser final
@@ -135,8 +162,7 @@ class ActionButtonRealiser final
   void apply(ActionButtonWidget& button, const ActionButton* previous, const ActionButton& next,
              const BuildContext& context) const {
     if (previous == nullptr) {
-      const Theme& theme = context.theme();
-      button.setColours(theme.primary, theme.primaryPressed, theme.onPrimary);
+      button.setColours(context.theme());
       ++probe().propertiesSet;
     }
     whenChanged(previous, next, &ActionButton::tooltip, [&](const std::string& tooltip) {

@@ -3,7 +3,11 @@
 // A one-line plain-text field. The field owns what is typed, with its caret,
 // selection and undo history; the description only decorates it.
 
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
 #include <QValidator>
 #include <memory>
 #include <vector>
@@ -39,30 +43,90 @@ class WholeCharacters final : public QValidator {
   }
 };
 
+// The field draws its own border, so that the theme's colours are the only ones
+// that show: 1 px of the outline just inside its edge, and while it has the
+// keyboard focus 2 px of the focus indicator, that pixel and the one inside it.
 class EntryFieldWidget final : public QLineEdit {
  public:
   EntryFieldWidget() {
-    setTextMargins(8, 6, 8, 6);
+    // The text keeps the place and the field the size that they had inside the
+    // style's frame, which is clear of the focused border.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    setFrame(false);
+    setTextMargins(8 + frame, 6 + frame, 8 + frame, 6 + frame);
     setMinimumWidth(160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setValidator(new WholeCharacters(this));
   }
 
   [[nodiscard]] QSize sizeHint() const override { return {320, QLineEdit::sizeHint().height()}; }
+
+  void setBordered(bool bordered) {
+    _bordered = bordered;
+    update();
+  }
+
+  void setColours(const Theme& theme) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, toQColor(theme.surface));
+    colours.setColor(QPalette::Text, toQColor(theme.onSurface));
+    colours.setColor(QPalette::PlaceholderText, toQColor(theme.hint));
+    setPalette(colours);
+    _outline = toQColor(theme.outline);
+    _focus = toQColor(theme.focusIndicator);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    if (!_bordered) {
+      return;
+    }
+    QPainter painter(this);
+    const bool focused = hasFocus();
+    const int width = focused ? 2 : 1;
+    const QColor& colour = focused ? _focus : _outline;
+    const QRect edge = rect();
+    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), width), colour);
+    painter.fillRect(QRect(edge.left(), edge.bottom() + 1 - width, edge.width(), width), colour);
+    painter.fillRect(QRect(edge.left(), edge.top(), width, edge.height()), colour);
+    painter.fillRect(QRect(edge.right() + 1 - width, edge.top(), width, edge.height()), colour);
+  }
+
+  // The border changes with the focus, all round the field.
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    update();
+  }
+
+ private:
+  bool _bordered = true;
+  QColor _outline;
+  QColor _focus;
 };
 
 class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField, EntryFieldWidget> {
  public:
   [[nodiscard]] std::unique_ptr<EntryFieldWidget> make(
-      const ControlHandle& /*handle*/, std::vector<QMetaObject::Connection>& /*connections*/) const {
+      const ControlHandle& /*handle*/,
+      std::vector<QMetaObject::Connection>& /*connections*/) const {
     return std::make_unique<EntryFieldWidget>();
   }
 
   void apply(EntryFieldWidget& field, const EntryField* previous, const EntryField& next,
-             const BuildContext& /*context*/) const {
+             const BuildContext& context) const {
+    if (previous == nullptr) {
+      field.setColours(context.theme());
+      ++probe().propertiesSet;
+    }
     whenChanged(previous, next, &EntryField::decoration, [&](const EntryDecoration& decoration) {
       field.setPlaceholderText(toQString(decoration.hint));
-      field.setFrame(decoration.border == FieldBorder::outlined);
+      field.setBordered(decoration.border == FieldBorder::outlined);
     });
   }
 };
