@@ -209,31 +209,6 @@ class LiveTextPresenter final : public QObject {
   QString _heldText;
 };
 
-// Qt's line edit reports its caret as moved the first time that it takes the focus
-// (the last position it reported starts out as none), and it does so before the focus
-// change itself reaches the bus. Orca takes a caret move in a focused field for the
-// focus being there already and follows it silently, so the focus change that comes
-// next is old news: the first Tab into a field said nothing. Reporting the caret where
-// it is once, when the field is first polished, leaves nothing to report at focus time.
-void reportCaret(QLineEdit& field) {
-  field.setCursorPosition(field.cursorPosition());
-}
-
-class FirstCaretReporter final : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Polish) {
-      if (auto* field = qobject_cast<QLineEdit*>(watched)) {
-        reportCaret(*field);
-      }
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
 void announceLiveText(QWidget* window, const QString& text) {
@@ -244,18 +219,18 @@ void announceLiveText(QWidget* window, const QString& text) {
 }
 
 void prepareWindowFocus(QWidget* window) {
-  static const QString reporterName = QStringLiteral("corvale-first-caret-reporter");
-  if (qApp->findChild<QObject*>(reporterName, Qt::FindDirectChildrenOnly) == nullptr) {
-    auto* reporter = new FirstCaretReporter(qApp);
-    reporter->setObjectName(reporterName);
-    qApp->installEventFilter(reporter);
-  }
-  // Fields made before this call are polished already.
-  for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
-    reportCaret(*field);
-  }
   window->setFocusPolicy(Qt::NoFocus);
   window->setFocus();
+}
+
+// Qt's line edit reports its caret as moved the first time that it takes the focus
+// (the last position it reported starts out as none), and it does so before the focus
+// change itself reaches the bus. Orca takes a caret move in a focused field for the
+// focus being there already and follows it silently, so the focus change that comes
+// next is old news: the first Tab into a field said nothing. Reporting the caret where
+// it is once, as the field is made, leaves nothing to report at focus time.
+void prepareEntryField(QLineEdit& field) {
+  field.setCursorPosition(field.cursorPosition());
 }
 
 }  // namespace ui::qt

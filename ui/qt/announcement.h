@@ -1,5 +1,6 @@
 #pragma once
 
+class QLineEdit;
 class QString;
 class QWidget;
 
@@ -26,9 +27,12 @@ namespace ui::qt {
 void announceLiveText(QWidget* window, const QString& text);
 
 // Gives `window` itself the keyboard focus, so that no caret blinks (and nothing wakes
-// the process) until the user asks for a field, and makes sure that a screen reader
-// still speaks the first move of the focus into an entry field. Call it once, when the
-// window is made; it also keeps Tab from ever stopping on the window.
+// the process) until the user asks for a field. Call it once, when the window is made;
+// it also keeps Tab from ever stopping on the window.
 void prepareWindowFocus(QWidget* window);
+
+// Makes sure that a screen reader speaks the first move of the focus into `field`
+// (which it would otherwise take for old news). Call it once, as the field is made.
+void prepareEntryField(QLineEdit& field);
 
 }  // namespace ui::qt

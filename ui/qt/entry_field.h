@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/announcement.h"
 #include "ui/qt/realiser.h"
 
 namespace ui::qt {
@@ -57,6 +58,7 @@ class EntryFieldWidget final : public QLineEdit {
     setMinimumWidth(160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setValidator(new WholeCharacters(this));
+    prepareEntryField(*this);
   }
 
   [[nodiscard]] QSize sizeHint() const override { return {320, QLineEdit::sizeHint().height()}; }
