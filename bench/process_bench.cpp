@@ -192,7 +192,7 @@ void stop(pid_t pid) {
 // ----------------------------------------------------------------- screen ----
 
 // The page's own colours: the top bar's blue and the body's text.
-constexpr std::array<int, 3> barBlue = {0x21, 0x96, 0xf3};
+constexpr std::array<int, 3> barBlue = {0x19, 0x76, 0xd2};  // the blue family's 700
 constexpr int topBarHeight = 56;
 constexpr int buttonZone = 90;  // bottom rows where the action button floats
 

@@ -11,8 +11,10 @@ namespace baseline {
 
 namespace {
 
-constexpr QRgb blue = 0x2196f3;         // top bar and button
-constexpr QRgb pressedBlue = 0x1976d2;  // button held down
+// The shades that keep white text at 4.5:1 and every edge at 3:1, as ours.
+constexpr QRgb blue = 0x1976d2;         // top bar and button
+constexpr QRgb hoverBlue = 0x1565c0;    // button under the pointer
+constexpr QRgb pressedBlue = 0x0d47a1;  // button held down, and its focus ring
 constexpr QRgb ink = 0x1c1b1f;          // body text
 
 // The round "+" button that floats over the page's bottom-right corner.
@@ -36,10 +38,7 @@ class RoundButton final : public QAbstractButton {
     painter.drawEllipse(disc.translated(0, 2.5).adjusted(-1, -1, 1, 1));
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(disc.translated(0, 1.5));
-    auto fill = QColor(isDown() ? pressedBlue : blue);
-    if (underMouse() && !isDown()) {
-      fill = fill.lighter(108);
-    }
+    const QColor fill(isDown() ? pressedBlue : underMouse() ? hoverBlue : blue);
     painter.setBrush(fill);
     painter.drawEllipse(disc);
     if (hasFocus()) {
