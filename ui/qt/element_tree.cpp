@@ -84,16 +84,22 @@ class Element {
   bool update(const Description& next, const BuildContext& context) {
     const bool contextChanged = !(context == _context);
     if (!contextChanged && next == _description) {
-      // Nothing to do, but keep the newest value so that handlers come from the
-      // latest rebuild.
-      _description = next;
-      return false;
+      return rebind(next);
     }
     Description previous = std::exchange(_description, next);
     if (contextChanged) {
       _context = context;
     }
     return updated(previous, contextChanged);
+  }
+
+  // Takes `next`, equal to the description in force: nothing to set, but the
+  // newest value holds the newest handlers (which equality leaves out), for this
+  // place and for the places below that it describes. Says whether the
+  // subtree's part changed.
+  virtual bool rebind(const Description& next) {
+    _description = next;
+    return false;
   }
 
   // Runs a pending rebuild; says whether the subtree's part changed.
@@ -175,6 +181,13 @@ class ComposedElement final : public BuildingElement {
  public:
   using BuildingElement::BuildingElement;
 
+  // Built anew from the newest value, so that what it builds holds that value's
+  // handlers; equal settings build an equal description, which sets nothing.
+  bool rebind(const Description& next) override {
+    Element::rebind(next);
+    return rebuild();
+  }
+
   void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
     collectBelow(_child, kind, out);
   }
@@ -198,6 +211,14 @@ class StatefulElement final : public BuildingElement, private ui::detail::Rebuil
   ~StatefulElement() override {
     _state->_target = nullptr;
     _child.reset();
+  }
+
+  // The state object has the newest value at once; what it builds comes from its
+  // own state, and is built again when it asks, not for an equal description.
+  bool rebind(const Description& next) override {
+    Element::rebind(next);
+    _state->_description = _description;
+    return false;
   }
 
   void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
@@ -272,6 +293,19 @@ class ControlElement final : public Element, public ControlHandle {
   [[nodiscard]] Part part() const override { return _realisation.part(); }
   [[nodiscard]] const Description& description() const override { return Element::description(); }
   [[nodiscard]] Platform* platform() const override { return _tree.platform(); }
+
+  // Equal settings hold equal children: the same kinds in the same places.
+  bool rebind(const Description& next) override {
+    Element::rebind(next);
+    const auto places = _realiser.children(_description);
+    for (std::size_t place = 0; place < std::min(places.size(), _children.size()); ++place) {
+      if (_children[place] && places[place] != nullptr &&
+          _children[place]->rebind(*places[place])) {
+        putInPlace(place);
+      }
+    }
+    return false;  // the realisation itself stays
+  }
 
   void childPartChanged(Element* child) override {
     for (std::size_t place = 0; place < _children.size(); ++place) {
