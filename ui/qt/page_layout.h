@@ -124,7 +124,7 @@ class PageLayoutEngine final : public QLayout {
   }
 
   [[nodiscard]] QSize measure(QSize (QLayoutItem::*size)() const) const {
-    QSize total;
+    QSize total(0, 0);  // not QSize(), which is -1 by -1
     for (const Place place : {topBar, body}) {
       if (const QLayoutItem* item = _items.at(place)) {
         const QSize s = (item->*size)();
