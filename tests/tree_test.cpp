@@ -1,0 +1,1764 @@
+// The element tree against a fresh mount of itself. Random screen descriptions
+// over every kind (composed, stateful and nested, and every control) are edited
+// at random through update requests and rebuilt a frame at a time; between
+// frames a person types into the entry fields and presses the action buttons.
+// After every frame:
+// - the window holds exactly what a new element tree mounted from the same
+//   description makes of it: the same widgets and layouts in the same order,
+//   with every property that a realiser sets, the same geometry, and the action
+//   buttons and icons drawn alike;
+// - every widget, layout and state object whose place kept its kind is the one
+//   that was there, and an entry field there keeps what was typed into it, its
+//   caret, selection and undo history; every other place has a new one, shown
+//   in the same frame; what a control takes from the theme in force is there;
+// - a press calls the handler of the latest rebuild;
+// - whatever left the screen is out of the window at once and deleted from the
+//   event loop, and no widget is left over.
+// Beside the random sessions: fixed sequences of screens that once went wrong,
+// and a press after a rebuild that only swapped the handler.
+//
+// Every random session is reproducible from its seed, which the log and every
+// failure print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] tree_test runs that one.
+// Without CORVALE_SEED two fixed seeds run and one fresh one.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "ui/build_context.h"
+#include "ui/controls.h"
+#include "ui/probe.h"
+#include "ui/qt/action_button.h"
+#include "ui/qt/application_shell.h"
+#include "ui/qt/centre.h"
+#include "ui/qt/column.h"
+#include "ui/qt/element_tree.h"
+#include "ui/qt/entry_field.h"
+#include "ui/qt/page_layout.h"
+#include "ui/qt/top_bar.h"
+#include "ui/state_object.h"
+#include "warnings.h"
+
+namespace {
+
+using ui::Description;
+
+// ------------------------------------------------------------ the scene ----
+//
+// What the screen should show, as plain data the test edits: a tree of nodes
+// per region. Region 0 is the root, an application shell; every stateful place
+// shows one region, whose content its state object owns, and changes it only
+// inside its update request.
+
+enum class Kind : std::uint8_t {
+  shell,
+  page,
+  topBar,
+  label,
+  centre,
+  column,
+  field,
+  icon,
+  button,
+  captioned,    // the test's composed kind
+  region,       // the test's stateful kind
+  otherRegion,  // a second stateful kind, for a place to change between the two
+};
+
+const char* nameOf(Kind kind) {
+  static constexpr std::array names = {"shell",  "page",      "top bar", "label",
+                                       "centre", "column",    "field",   "icon",
+                                       "button", "captioned", "region",  "other region"};
+  return names.at(static_cast<std::size_t>(kind));
+}
+
+struct Node {
+  Kind kind = Kind::label;
+  std::string text{};       // title, label text, hint, tooltip or caption
+  std::size_t choice = 0;   // theme, label style, field border or caption shape
+  std::size_t locales = 0;  // the shell's supported locales
+  int id = 0;               // a region's number; an action button's handler (0: none)
+  std::vector<Node> children{};
+};
+
+const std::vector<ui::Theme>& themes() {
+  static const std::vector<ui::Theme> all = [] {
+    // The blues with red and blue swapped: a family that no control falls back to.
+    ui::ColourFamily swapped = ui::ColourFamily::blue();
+    for (ui::Colour& shade : swapped.shades) {
+      shade.rgb =
+          (shade.rgb & 0x00ff00U) | ((shade.rgb & 0xff0000U) >> 16U) | ((shade.rgb & 0xffU) << 16U);
+    }
+    return std::vector<ui::Theme>{ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()),
+                                  ui::Theme::fromPrimaryFamily(ui::ColourFamily::yellow()),
+                                  ui::Theme::fromPrimaryFamily(ui::ColourFamily::teal()),
+                                  ui::Theme::fromPrimaryFamily(swapped)};
+  }();
+  return all;
+}
+
+const std::vector<std::vector<ui::Locale>>& localeSets() {
+  static const std::vector<std::vector<ui::Locale>> all = {
+      {{.language = "en", .country = "US"}},
+      {{.language = "de", .country = "DE"}, {.language = "en", .country = "US"}},
+      {{.language = "ar", .country = "EG"}},  // right to left
+      {},
+  };
+  return all;
+}
+
+const std::vector<std::optional<ui::TextStyle>>& labelStyles() {
+  static const std::vector<std::optional<ui::TextStyle>> all = {
+      std::nullopt,  // the style in force where the label stands
+      ui::TextStyle{.pixelSize = 12, .weight = ui::FontWeight::regular, .colour = {0x333333}},
+      ui::TextStyle{.pixelSize = 20, .weight = ui::FontWeight::medium, .colour = {0x1565c0}},
+      ui::TextStyle{.pixelSize = 28, .weight = ui::FontWeight::bold, .colour = {0xb00020}},
+  };
+  return all;
+}
+
+const std::vector<std::string>& texts() {
+  static const std::vector<std::string> all = {"",
+                                               "0",
+                                               "7",
+                                               "Count",
+                                               "Corvale Demo Home Page",
+                                               "You have pushed the button this many times:",
+                                               "Grüße, Ωμέγα",
+                                               "שלום",
+                                               "Enter text",
+                                               "Increment"};
+  return all;
+}
+
+// The press handler of an action button in the scene: records its tag, so that
+// a press shows which rebuild's handler it reached.
+struct Scene;
+struct PressRecorder {
+  Scene* scene;
+  int tag;
+  void operator()() const;
+};
+
+// The test's composed kind: builds from its fields and the theme in force.
+struct Captioned {
+  using Role = ui::Composed;
+
+  enum class Shape : std::uint8_t { bare, underCaption, centred, captionOnly };
+
+  std::string caption;
+  Shape shape = Shape::bare;
+  Description inner;
+
+  [[nodiscard]] Description build(const ui::BuildContext& context) const {
+    const ui::TextStyle style{
+        .pixelSize = 18, .weight = ui::FontWeight::bold, .colour = context.theme().primary};
+    switch (shape) {
+      case Shape::bare:
+        return inner;
+      case Shape::underCaption:
+        return ui::Column{.children = {ui::TextLabel{.text = caption, .style = style}, inner}};
+      case Shape::centred:
+        return ui::Centre{.child = inner};
+      case Shape::captionOnly:
+        break;
+    }
+    return ui::TextLabel{.text = caption, .style = style};
+  }
+
+  friend bool operator==(const Captioned&, const Captioned&) = default;
+};
+
+// The test's stateful kind: its state object shows one region of the scene. Two
+// of them, so that a stateful place can change kind.
+template <int Variant>
+struct Region {
+  using Role = ui::Stateful;
+
+  Scene* scene = nullptr;
+  int id = 0;
+
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+
+  friend bool operator==(const Region&, const Region&) = default;
+};
+
+// A region's state object as the test sees it, whichever of the two kinds.
+class RegionState {
+ public:
+  RegionState(const RegionState&) = delete;
+  RegionState& operator=(const RegionState&) = delete;
+
+  [[nodiscard]] virtual int region() const = 0;
+  // Edits the region's content inside the update request.
+  virtual void change(const std::function<void()>& edit) = 0;
+  [[nodiscard]] std::uint64_t serial() const { return _serial; }
+
+ protected:
+  explicit RegionState(Scene& scene);
+  ~RegionState();
+
+  Scene& _scene;
+
+ private:
+  std::uint64_t _serial;
+};
+
+struct Scene {
+  std::map<int, Node> regions;  // by number; 0 is the root
+  int lastRegion = 0;
+  std::vector<int> presses;          // the tags of the handlers that ran
+  std::vector<RegionState*> states;  // every state object of a region now alive
+  std::uint64_t statesMade = 0;
+
+  [[nodiscard]] Description describe(const Node& node) {
+    const auto child = [&](std::size_t index) { return describe(node.children.at(index)); };
+    switch (node.kind) {
+      case Kind::shell:
+        return ui::ApplicationShell{.title = node.text,
+                                    .theme = themes().at(node.choice),
+                                    .supportedLocales = localeSets().at(node.locales),
+                                    .home = child(0)};
+      case Kind::page: {
+        ui::PageLayout page{.topBar = child(0), .body = child(1)};
+        if (node.children.size() > 2) {
+          page.actionButton = child(2);
+        }
+        return page;
+      }
+      case Kind::topBar:
+        return ui::TopBar{.title = child(0)};
+      case Kind::label:
+        return ui::TextLabel{.text = node.text, .style = labelStyles().at(node.choice)};
+      case Kind::centre:
+        return ui::Centre{.child = child(0)};
+      case Kind::column: {
+        ui::Column column;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+          column.children.push_back(child(i));
+        }
+        return column;
+      }
+      case Kind::field:
+        return ui::EntryField{.decoration = {.hint = node.text,
+                                             .border = node.choice == 0
+                                                           ? ui::FieldBorder::none
+                                                           : ui::FieldBorder::outlined}};
+      case Kind::icon:
+        return ui::Icon{};
+      case Kind::button: {
+        ui::ActionButton button{.icon = child(0), .tooltip = node.text};
+        if (node.id != 0) {
+          button.onPress = PressRecorder{this, node.id};
+        }
+        return button;
+      }
+      case Kind::captioned:
+        return Captioned{.caption = node.text,
+                         .shape = static_cast<Captioned::Shape>(node.choice),
+                         .inner = child(0)};
+      case Kind::region:
+        return Region<0>{.scene = this, .id = node.id};
+      case Kind::otherRegion:
+        return Region<1>{.scene = this, .id = node.id};
+    }
+    return ui::TextLabel{};
+  }
+};
+
+void PressRecorder::operator()() const {
+  scene->presses.push_back(tag);
+}
+
+RegionState::RegionState(Scene& scene) : _scene(scene), _serial(++scene.statesMade) {
+  _scene.states.push_back(this);
+}
+
+RegionState::~RegionState() {
+  std::erase(_scene.states, this);
+}
+
+template <int Variant>
+class RegionStateOf final : public ui::StateObject<Region<Variant>>, public RegionState {
+ public:
+  explicit RegionStateOf(Scene& scene) : RegionState(scene) {}
+
+  [[nodiscard]] Description build(const ui::BuildContext& /*context*/) const override {
+    return _scene.describe(_scene.regions.at(region()));
+  }
+  [[nodiscard]] int region() const override { return this->description().id; }
+  void change(const std::function<void()>& edit) override { this->requestUpdate(edit); }
+};
+
+template <int Variant>
+std::unique_ptr<ui::StateObjectBase> Region<Variant>::createState() const {
+  return std::make_unique<RegionStateOf<Variant>>(*scene);
+}
+
+// ------------------------------------------------- the canonical dump ----
+//
+// The widget tree under a window as text: every widget and layout in layout
+// order, with what the realisers set and where it ended up. Two windows that
+// show the same thing give the same text.
+
+QString colour(const QColor& c) {
+  return c.name(QColor::HexArgb);
+}
+
+// What a widget draws itself, without the widgets inside it (whose own state,
+// such as typed text, a fresh mount does not have), as a hash of its pixels.
+QString picture(QWidget* widget) {
+  QImage image(widget->size(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return QString::number(
+      qHashBits(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())), 16);
+}
+
+// The pixels down a field's left and right edges, where it draws its border and
+// never its text (which keeps a margin from them), however little height it has.
+QString edges(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  if (image.isNull()) {
+    return QStringLiteral(" none");  // no room to be drawn in
+  }
+  QString text;
+  for (const int x : {0, 1, image.width() - 2, image.width() - 1}) {
+    for (const int y : {0, image.height() / 2, image.height() - 1}) {
+      text += u' ' + colour(image.pixelColor(x, y));
+    }
+  }
+  return text;
+}
+
+// A small widget that only draws an icon: the standalone form of a painting.
+bool isPaintingWidget(const QWidget* widget) {
+  return widget->metaObject() == &QWidget::staticMetaObject &&
+         widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString kindOf(const QWidget* widget) {
+  if (dynamic_cast<const ui::qt::ShellWindow*>(widget) != nullptr) {
+    return QStringLiteral("ShellWindow");
+  }
+  if (dynamic_cast<const ui::qt::TopBarWidget*>(widget) != nullptr) {
+    return QStringLiteral("TopBarWidget");
+  }
+  if (dynamic_cast<const ui::qt::EntryFieldWidget*>(widget) != nullptr) {
+    return QStringLiteral("EntryFieldWidget");
+  }
+  if (dynamic_cast<const ui::qt::ActionButtonWidget*>(widget) != nullptr) {
+    return QStringLiteral("ActionButtonWidget");
+  }
+  if (qobject_cast<const QLabel*>(widget) != nullptr) {
+    return QStringLiteral("QLabel");
+  }
+  if (isPaintingWidget(widget)) {
+    return QStringLiteral("painting");
+  }
+  return QString::fromLatin1(widget->metaObject()->className());
+}
+
+QString kindOf(const QLayout* layout) {
+  if (dynamic_cast<const ui::qt::PageLayoutEngine*>(layout) != nullptr) {
+    return QStringLiteral("PageLayoutEngine");
+  }
+  if (dynamic_cast<const ui::qt::CentreLayout*>(layout) != nullptr) {
+    return QStringLiteral("CentreLayout");
+  }
+  if (dynamic_cast<const ui::qt::ColumnLayout*>(layout) != nullptr) {
+    return QStringLiteral("ColumnLayout");
+  }
+  return QString::fromLatin1(layout->metaObject()->className());
+}
+
+QString rect(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class Dump {
+ public:
+  explicit Dump(QWidget* window) : _window(window) { widget(window, 0); }
+
+  [[nodiscard]] const QStringList& lines() const { return _lines; }
+
+ private:
+  void line(int depth, const QString& text) {
+    _lines.append(QString(static_cast<qsizetype>(depth) * 2, u' ') + text);
+  }
+
+  void widget(QWidget* w, int depth) {
+    const QFont font = w->font();
+    const QPalette colours = w->palette();
+    QString text = kindOf(w);
+    text += QStringLiteral(" at %1").arg(
+        rect(w == _window ? QRect(QPoint(), w->size())
+                          : QRect(w->mapTo(_window, QPoint(0, 0)), w->size())));
+    text += w->isVisible() ? QStringLiteral(" visible") : QStringLiteral(" hidden");
+    text += w->isEnabled() ? QStringLiteral(" enabled") : QStringLiteral(" disabled");
+    text += QStringLiteral(" %1 %2").arg(w->layoutDirection() == Qt::RightToLeft ? "rtl" : "ltr",
+                                         w->locale().name());
+    text += QStringLiteral(" font %1px/%2 %3 own:%4")
+                .arg(font.pixelSize())
+                .arg(font.weight())
+                .arg(font.family())
+                .arg(w->testAttribute(Qt::WA_SetFont));
+    text += QStringLiteral(" colours own:%1").arg(w->testAttribute(Qt::WA_SetPalette));
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      for (const auto role :
+           {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+            QPalette::Button, QPalette::ButtonText, QPalette::Highlight, QPalette::HighlightedText,
+            QPalette::PlaceholderText}) {
+        text += u' ' + colour(colours.color(group, role));
+      }
+    }
+    text += QStringLiteral(" fill:%1 focus:%2 tip:'%3' name:'%4'")
+                .arg(w->autoFillBackground())
+                .arg(w->focusPolicy())
+                .arg(w->toolTip(), w->accessibleName());
+    if (w == _window) {
+      text += QStringLiteral(" title:'%1'").arg(w->windowTitle());
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      text += QStringLiteral(" text:'%1' format:%2 align:%3")
+                  .arg(label->text())
+                  .arg(label->textFormat())
+                  .arg(label->alignment());
+    }
+    if (const auto* field = qobject_cast<const QLineEdit*>(w)) {
+      const QMargins margins = field->textMargins();
+      text += QStringLiteral(" hint:'%1' frame:%2 margins:%3,%4,%5,%6 max:%7")
+                  .arg(field->placeholderText())
+                  .arg(field->hasFrame())
+                  .arg(margins.left())
+                  .arg(margins.top())
+                  .arg(margins.right())
+                  .arg(margins.bottom())
+                  .arg(field->maxLength());
+      text += QStringLiteral(" edges:") + edges(w);
+    }
+    if (dynamic_cast<ui::qt::ActionButtonWidget*>(w) != nullptr || isPaintingWidget(w)) {
+      text += QStringLiteral(" picture:") + picture(w);
+    }
+    line(depth, text);
+    // An empty layout shows nothing: the action button keeps the one it made for
+    // a content widget after that widget has gone.
+    if (QLayout* own = w->layout(); own != nullptr && own->count() > 0) {
+      layout(own, depth + 1);
+    }
+    for (QObject* child : w->children()) {
+      auto* childWidget = qobject_cast<QWidget*>(child);
+      if (childWidget != nullptr && !childWidget->isWindow() && !_placed.contains(childWidget)) {
+        line(depth + 1, QStringLiteral("outside any layout:"));
+        widget(childWidget, depth + 2);
+      }
+    }
+  }
+
+  void layout(QLayout* l, int depth) {
+    const QMargins margins = l->contentsMargins();
+    line(depth, QStringLiteral("%1 margins %2,%3,%4,%5 spacing %6")
+                    .arg(kindOf(l))
+                    .arg(margins.left())
+                    .arg(margins.top())
+                    .arg(margins.right())
+                    .arg(margins.bottom())
+                    .arg(l->spacing()));
+    auto* box = qobject_cast<QBoxLayout*>(l);
+    for (int i = 0; i < l->count(); ++i) {
+      QLayoutItem* item = l->itemAt(i);
+      if (item == nullptr) {
+        line(depth + 1, QStringLiteral("(empty)"));
+        continue;
+      }
+      if (box != nullptr || item->alignment() != Qt::Alignment()) {
+        line(depth + 1, QStringLiteral("item stretch %1 align %2")
+                            .arg(box != nullptr ? box->stretch(i) : 0)
+                            .arg(item->alignment()));
+      }
+      if (QWidget* w = item->widget()) {
+        _placed.insert(w);
+        widget(w, depth + 1);
+      } else if (QLayout* inner = item->layout()) {
+        layout(inner, depth + 1);
+      } else if (item->spacerItem() != nullptr) {
+        line(depth + 1, QStringLiteral("stretch"));
+      }
+    }
+  }
+
+  QWidget* _window;
+  QStringList _lines;
+  QSet<QWidget*> _placed;
+};
+
+// Where two dumps first part, with a few lines around it.
+QString difference(const QStringList& got, const QStringList& want) {
+  qsizetype at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) {
+    ++at;
+  }
+  if (at == got.size() && at == want.size()) {
+    return {};
+  }
+  QString text = QStringLiteral("the window differs from a fresh mount at line %1").arg(at + 1);
+  if (at < got.size() && at < want.size()) {
+    const QStringList a = got[at].split(u' ');
+    const QStringList b = want[at].split(u' ');
+    qsizetype word = 0;
+    while (word < a.size() && word < b.size() && a[word] == b[word]) {
+      ++word;
+    }
+    text += QStringLiteral(", word %1: '%2' on screen, '%3' in a fresh mount")
+                .arg(word)
+                .arg(a.value(word), b.value(word));
+  }
+  text += u'\n';
+  const auto excerpt = [&](const QStringList& lines, const QString& title) {
+    text += title + u'\n';
+    for (qsizetype i = std::max<qsizetype>(0, at - 3); i < std::min(lines.size(), at + 4); ++i) {
+      text += (i == at ? QStringLiteral("> ") : QStringLiteral("  ")) + lines[i] + u'\n';
+    }
+  };
+  excerpt(got, QStringLiteral("on screen:"));
+  excerpt(want, QStringLiteral("fresh mount:"));
+  return text;
+}
+
+// Lets every layout take its new size. A widget's change of size reaches the
+// layout around it as a request posted to that layout's widget, one widget
+// further out each time; a tree nests widgets only so deep.
+void settle() {
+  for (int level = 0; level < 32; ++level) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
+  QCoreApplication::processEvents();
+}
+
+// Before any window shows: a widget shown under the pointer is drawn hovered,
+// and the offscreen platform's pointer starts inside every window.
+void parkThePointer() {
+  QCursor::setPos(-10000, -10000);
+}
+
+// How `window` differs from a new element tree's window for `root`; nothing if
+// it does not.
+QString differenceFromFreshMount(QWidget* window, const Description& root) {
+  ui::qt::ElementTree fresh(root);
+  fresh.window()->show();
+  // Both laid out, then at one size: a window keeps the minimum size of its
+  // last layout pass until the next.
+  settle();
+  for (QWidget* w : {window, fresh.window()}) {
+    w->resize(480, 640);
+  }
+  settle();
+  return difference(Dump(window).lines(), Dump(fresh.window()).lines());
+}
+
+// ------------------------------------------------------------ the survey ----
+//
+// The places of the screen as the element tree should have them, from the
+// description down (composed kinds built, stateful kinds shown from their
+// region), each with what is on screen there. A place is a path of slot
+// numbers; a composed or stateful place has one slot, 0.
+
+struct FieldState {
+  QString text;
+  int cursor = 0;
+  int selectionStart = -1;
+  QString selected;
+  bool undo = false;
+  bool redo = false;
+
+  static FieldState of(const QLineEdit& field) {
+    return {field.text(),         field.cursorPosition(),  field.selectionStart(),
+            field.selectedText(), field.isUndoAvailable(), field.isRedoAvailable()};
+  }
+  friend bool operator==(const FieldState&, const FieldState&) = default;
+
+  [[nodiscard]] QString toString() const {
+    return QStringLiteral("'%1' caret %2, selection '%3' from %4, undo %5, redo %6")
+        .arg(text)
+        .arg(cursor)
+        .arg(selected)
+        .arg(selectionStart)
+        .arg(undo)
+        .arg(redo);
+  }
+};
+
+struct Place {
+  std::type_index kind = typeid(void);
+  QString kindName;
+  // What a control is realised as; null for a painting that its button draws.
+  QPointer<QObject> object;
+  std::uint64_t objectSerial = 0;
+  std::uint64_t stateSerial = 0;  // a stateful place's state object
+  int pressTag = 0;               // the handler that a press on an action button runs; 0 for none
+};
+
+using Survey = std::map<QString, Place>;
+
+// Each widget and layout is numbered the first time a survey sees it, so that a
+// new object at the address of a deleted one never passes for it.
+constexpr const char* serialProperty = "treeTestSerial";
+
+std::uint64_t serialOf(const QObject* object) {
+  return object->property(serialProperty).toULongLong();
+}
+
+QObject* objectOf(QLayoutItem* item) {
+  if (item == nullptr) {
+    return nullptr;
+  }
+  if (QWidget* widget = item->widget()) {
+    return widget;
+  }
+  return item->layout();
+}
+
+class Surveyor {
+ public:
+  Surveyor(Scene& scene, const Survey* before, std::uint64_t statesBefore)
+      : _scene(scene), _before(before), _statesBefore(statesBefore) {}
+
+  // Says what is wrong, or nothing.
+  QString run(QWidget* window, Survey& out) {
+    _out = &out;
+    visit(Region<0>{.scene = &_scene, .id = 0}, ui::BuildContext::root(), window, false,
+          QStringLiteral("r"), true);
+    if (_error.isEmpty() && _scene.states.size() != _regionsSeen) {
+      fail(QStringLiteral("root"), QStringLiteral("%1 state objects alive for %2 stateful places")
+                                       .arg(_scene.states.size())
+                                       .arg(_regionsSeen));
+    }
+    return _error;
+  }
+
+ private:
+  // A place as the survey reaches it: what is realised there, and whether the
+  // place and every place above it kept its kind since the last survey.
+  struct At {
+    QString path;
+    QObject* realised;
+    bool inButton;  // drawn by an action button, if it is a painting
+    const Place* old;
+    bool kept;
+
+    [[nodiscard]] QString below(int slot) const { return path + QStringLiteral("/%1").arg(slot); }
+  };
+
+  // What a realiser takes from the theme in force, or from a text style, as the
+  // description says; the same fault in a fresh mount would hide it from the
+  // comparison between the two.
+  void expectColour(const At& at, const char* what, const QColor& got, ui::Colour want) {
+    if (got != ui::qt::toQColor(want)) {
+      fail(at.path, QStringLiteral("%1 is %2, expected %3")
+                        .arg(QLatin1String(what), colour(got), colour(ui::qt::toQColor(want))));
+    }
+  }
+
+  void expectStyle(const At& at, const QWidget& widget, const ui::TextStyle& style) {
+    if (widget.font().pixelSize() != style.pixelSize ||
+        widget.font().weight() != static_cast<int>(style.weight)) {
+      fail(at.path, QStringLiteral("the text is %1 px of weight %2, expected %3 px of weight %4")
+                        .arg(widget.font().pixelSize())
+                        .arg(widget.font().weight())
+                        .arg(style.pixelSize)
+                        .arg(static_cast<int>(style.weight)));
+    }
+    expectColour(at, "the text", widget.palette().color(QPalette::WindowText), style.colour);
+  }
+
+  void fail(const QString& path, const QString& what) {
+    if (_error.isEmpty()) {
+      _error = QStringLiteral("at %1: %2").arg(path, what);
+    }
+  }
+
+  template <class Widget>
+  Widget* expect(const At& at, const char* what) {
+    auto* typed = dynamic_cast<Widget*>(at.realised);
+    if (typed == nullptr) {
+      fail(at.path, QStringLiteral("expected %1, found %2")
+                        .arg(QLatin1String(what),
+                             at.realised != nullptr
+                                 ? QString::fromLatin1(at.realised->metaObject()->className())
+                                 : QStringLiteral("nothing")));
+    }
+    return typed;
+  }
+
+  void visit(const Description& d, const ui::BuildContext& context, QObject* realised,
+             bool inButton, const QString& path, bool parentKept) {
+    if (!_error.isEmpty()) {
+      return;
+    }
+    const Place* old = nullptr;
+    if (_before != nullptr) {
+      if (const auto found = _before->find(path); found != _before->end()) {
+        old = &found->second;
+      }
+    }
+    const At at{path, realised, inButton, old,
+                parentKept && old != nullptr && old->kind == d.kind()};
+    Place place;
+    place.kind = d.kind();
+    if (const auto* shell = d.as<ui::ApplicationShell>()) {
+      visitShell(*shell, context, at, place);
+    } else if (const auto* page = d.as<ui::PageLayout>()) {
+      visitPage(*page, context, at, place);
+    } else if (const auto* bar = d.as<ui::TopBar>()) {
+      visitTopBar(*bar, context, at, place);
+    } else if (const auto* label = d.as<ui::TextLabel>()) {
+      visitLabel(*label, at, place);
+    } else if (const auto* centre = d.as<ui::Centre>()) {
+      visitCentre(*centre, context, at, place);
+    } else if (const auto* column = d.as<ui::Column>()) {
+      visitColumn(*column, context, at, place);
+    } else if (const auto* field = d.as<ui::EntryField>()) {
+      visitField(*field, context, at, place);
+    } else if (d.is<ui::Icon>()) {
+      visitIcon(at, place);
+    } else if (const auto* button = d.as<ui::ActionButton>()) {
+      visitButton(*button, context, at, place);
+    } else if (d.role() == ui::DescriptionRole::composed) {
+      place.kindName = QStringLiteral("captioned");
+      (*_out)[at.path] = place;
+      visit(d.build(context), context, at.realised, at.inButton, at.below(0), at.kept);
+    } else {
+      visitRegion(d, context, at, place);
+    }
+  }
+
+  void visitShell(const ui::ApplicationShell& shell, const ui::BuildContext& context, const At& at,
+                  Place& place) {
+    place.kindName = QStringLiteral("shell");
+    auto* window = expect<ui::qt::ShellWindow>(at, "the shell's window");
+    if (window == nullptr) {
+      return;
+    }
+    if (window->windowTitle() != QString::fromStdString(shell.title)) {
+      fail(at.path, QStringLiteral("the window is titled '%1'").arg(window->windowTitle()));
+    }
+    expectColour(at, "the page", window->palette().color(QPalette::Window), shell.theme.surface);
+    expectStyle(at, *window, shell.theme.text.body);
+    record(place, window, at);
+    const auto below = context.withTheme(std::make_shared<const ui::Theme>(shell.theme));
+    visit(shell.home, below, objectOf(window->layout()->itemAt(0)), false, at.below(0), at.kept);
+  }
+
+  void visitPage(const ui::PageLayout& page, const ui::BuildContext& context, const At& at,
+                 Place& place) {
+    place.kindName = QStringLiteral("page");
+    auto* engine = expect<ui::qt::PageLayoutEngine>(at, "a page layout");
+    if (engine == nullptr) {
+      return;
+    }
+    record(place, engine, at);
+    visit(page.topBar, context, objectOf(engine->itemAt(0)), false, at.below(0), at.kept);
+    visit(page.body, context, objectOf(engine->itemAt(1)), false, at.below(1), at.kept);
+    if (page.actionButton) {
+      visit(*page.actionButton, context, objectOf(engine->itemAt(2)), false, at.below(2), at.kept);
+    } else if (engine->itemAt(2) != nullptr) {
+      fail(at.path, QStringLiteral("an action button is on a page that has none"));
+    }
+  }
+
+  void visitTopBar(const ui::TopBar& bar, const ui::BuildContext& context, const At& at,
+                   Place& place) {
+    place.kindName = QStringLiteral("top bar");
+    auto* widget = expect<ui::qt::TopBarWidget>(at, "a top bar");
+    if (widget == nullptr) {
+      return;
+    }
+    const ui::Theme& theme = context.theme();
+    expectColour(at, "the bar", widget->palette().color(QPalette::Window), theme.primary);
+    expectStyle(at, *widget, theme.text.topBarTitle);
+    record(place, widget, at);
+    visit(bar.title, context, objectOf(widget->layout()->itemAt(0)), false, at.below(0), at.kept);
+  }
+
+  void visitLabel(const ui::TextLabel& label, const At& at, Place& place) {
+    place.kindName = QStringLiteral("label");
+    auto* widget = expect<QLabel>(at, "a label");
+    if (widget == nullptr) {
+      return;
+    }
+    if (widget->text() != QString::fromStdString(label.text)) {
+      fail(at.path, QStringLiteral("the label reads '%1'").arg(widget->text()));
+    }
+    if (label.style) {
+      expectStyle(at, *widget, *label.style);
+    }
+    record(place, widget, at);
+  }
+
+  void visitCentre(const ui::Centre& centre, const ui::BuildContext& context, const At& at,
+                   Place& place) {
+    place.kindName = QStringLiteral("centre");
+    auto* layout = expect<ui::qt::CentreLayout>(at, "a centre");
+    if (layout == nullptr) {
+      return;
+    }
+    record(place, layout, at);
+    visit(centre.child, context, objectOf(layout->itemAt(0)), false, at.below(0), at.kept);
+  }
+
+  void visitColumn(const ui::Column& column, const ui::BuildContext& context, const At& at,
+                   Place& place) {
+    place.kindName = QStringLiteral("column");
+    auto* layout = expect<ui::qt::ColumnLayout>(at, "a column");
+    if (layout == nullptr) {
+      return;
+    }
+    const auto count = static_cast<int>(column.children.size());
+    if (layout->count() != count + 2) {  // and a stretch at each end
+      fail(at.path, QStringLiteral("the column holds %1 items for %2 children")
+                        .arg(layout->count())
+                        .arg(count));
+      return;
+    }
+    record(place, layout, at);
+    for (int i = 0; i < count; ++i) {
+      visit(column.children.at(static_cast<std::size_t>(i)), context,
+            objectOf(layout->itemAt(i + 1)), false, at.below(i), at.kept);
+    }
+  }
+
+  void visitField(const ui::EntryField& field, const ui::BuildContext& context, const At& at,
+                  Place& place) {
+    place.kindName = QStringLiteral("field");
+    auto* widget = expect<ui::qt::EntryFieldWidget>(at, "an entry field");
+    if (widget == nullptr) {
+      return;
+    }
+    if (widget->placeholderText() != QString::fromStdString(field.decoration.hint)) {
+      fail(at.path, QStringLiteral("the field's hint is '%1'").arg(widget->placeholderText()));
+    }
+    expectColour(at, "the field", widget->palette().color(QPalette::Base), context.theme().surface);
+    record(place, widget, at);
+  }
+
+  void visitIcon(const At& at, Place& place) {
+    place.kindName = QStringLiteral("icon");
+    if (at.inButton) {
+      if (at.realised != nullptr) {
+        fail(at.path, QStringLiteral("an icon that its button draws has a widget of its own"));
+      }
+      return;
+    }
+    auto* widget = expect<QWidget>(at, "an icon's own widget");
+    if (widget == nullptr) {
+      return;
+    }
+    if (!isPaintingWidget(widget)) {
+      fail(at.path, QStringLiteral("an icon is shown as a %1").arg(kindOf(widget)));
+    }
+    record(place, widget, at);
+  }
+
+  void visitButton(const ui::ActionButton& button, const ui::BuildContext& context, const At& at,
+                   Place& place) {
+    place.kindName = QStringLiteral("button");
+    auto* widget = expect<ui::qt::ActionButtonWidget>(at, "an action button");
+    if (widget == nullptr) {
+      return;
+    }
+    // Its own setting: a button inside a disabled one is disabled with it.
+    const bool enabled = widget->isEnabledTo(widget->parentWidget());
+    if (widget->toolTip() != QString::fromStdString(button.tooltip) ||
+        enabled != static_cast<bool>(button.onPress)) {
+      fail(at.path, QStringLiteral("the button's tooltip is '%1', enabled %2")
+                        .arg(widget->toolTip())
+                        .arg(enabled));
+    }
+    expectColour(at, "the icon", widget->palette().color(QPalette::WindowText),
+                 context.theme().onPrimary);
+    if (const auto* recorder = button.onPress.target<PressRecorder>()) {
+      place.pressTag = recorder->tag;
+    }
+    record(place, widget, at);
+    QObject* content =
+        widget->layout() != nullptr ? objectOf(widget->layout()->itemAt(0)) : nullptr;
+    visit(button.icon, context, content, true, at.below(0), at.kept);
+  }
+
+  void visitRegion(const Description& d, const ui::BuildContext& context, const At& at,
+                   Place& place) {
+    const bool variant0 = d.is<Region<0>>();
+    const int id = variant0 ? d.as<Region<0>>()->id : d.as<Region<1>>()->id;
+    place.kindName = variant0 ? QStringLiteral("region") : QStringLiteral("other region");
+    ++_regionsSeen;
+    std::vector<const RegionState*> showing;
+    std::copy_if(_scene.states.begin(), _scene.states.end(), std::back_inserter(showing),
+                 [id](const RegionState* state) { return state->region() == id; });
+    if (showing.size() != 1) {
+      fail(at.path, QStringLiteral("%1 state objects show region %2").arg(showing.size()).arg(id));
+      return;
+    }
+    place.stateSerial = showing.front()->serial();
+    if (at.kept && place.stateSerial != at.old->stateSerial) {
+      fail(at.path,
+           QStringLiteral("the state object was replaced, though its place kept its kind"));
+    } else if (!at.kept && place.stateSerial <= _statesBefore) {
+      fail(at.path, QStringLiteral("a %1 came in place of %2 but kept the old state object")
+                        .arg(place.kindName, nameOfOld(at)));
+    }
+    (*_out)[at.path] = place;
+    visit(_scene.describe(_scene.regions.at(id)), context, at.realised, at.inButton, at.below(0),
+          at.kept);
+  }
+
+  static QString nameOfOld(const At& at) {
+    return at.old != nullptr ? at.old->kindName : QStringLiteral("nothing");
+  }
+
+  // Notes what is at the place, and checks that it is the object that was there
+  // if the place kept its kind, and a new one if not.
+  void record(Place& place, QObject* object, const At& at) {
+    // An icon's own widget is left to the layout's queued show, which still
+    // comes before the frame's paint.
+    if (const auto* widget = qobject_cast<const QWidget*>(object);
+        widget != nullptr && !widget->isVisible() && !isPaintingWidget(widget)) {
+      fail(at.path,
+           QStringLiteral("the %1 is not shown in the frame that brought it").arg(place.kindName));
+    }
+    place.object = object;
+    place.objectSerial = serialOf(object);
+    if (at.kept && (place.objectSerial == 0 || place.objectSerial != at.old->objectSerial)) {
+      fail(at.path,
+           QStringLiteral("the %1 was replaced by a new one, though its place kept its kind")
+               .arg(place.kindName));
+    } else if (!at.kept && place.objectSerial != 0) {
+      fail(at.path, QStringLiteral("a %1 came in place of %2 but kept the old object")
+                        .arg(place.kindName, nameOfOld(at)));
+    }
+    if (place.objectSerial == 0) {
+      place.objectSerial = ++_serials;
+      object->setProperty(serialProperty, QVariant::fromValue(place.objectSerial));
+    }
+    (*_out)[at.path] = place;
+  }
+
+  Scene& _scene;
+  const Survey* _before;
+  std::uint64_t _statesBefore;
+  Survey* _out = nullptr;
+  std::size_t _regionsSeen = 0;
+  QString _error;
+  static inline std::uint64_t _serials = 0;
+};
+
+// ----------------------------------------------------------- a session ----
+
+bool insideAButton(const QWidget* widget) {
+  for (const QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
+    if (qobject_cast<const QAbstractButton*>(w) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The offscreen platform notes, for each window shown, that it has no window
+// manager to pass size hints to; with a fresh window every frame it would fill
+// the log. Everything else goes on to the test runner's own handler.
+QtMessageHandler runnersHandler = nullptr;
+
+void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+  if (message != QLatin1String("This plugin does not support propagateSizeHints()")) {
+    runnersHandler(type, context, message);
+  }
+}
+
+class Session {
+ public:
+  explicit Session(std::uint64_t seed) : _random(seed), _seed(seed) {
+    _scene.regions[0] = Node{.kind = Kind::shell,
+                             .text = "Tree test",
+                             .choice = below(themes().size()),
+                             .locales = below(localeSets().size()),
+                             .children = {randomNode(0)}};
+  }
+
+  // Runs `steps` steps; says what went wrong, or nothing.
+  QString run(int steps) {
+    runnersHandler = qInstallMessageHandler(quietOffscreenNotes);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(runnersHandler); });
+    const qsizetype widgetsBefore = widgetsOfOurs();
+    QString error = start();
+    for (int step = 1; step <= steps && error.isEmpty(); ++step) {
+      remember(step, takeStep(error));
+      if (error.isEmpty()) {
+        error = check();
+      }
+      if (!error.isEmpty()) {
+        return report(step, error);
+      }
+    }
+    if (!error.isEmpty()) {
+      return report(0, error);
+    }
+    // The tree goes: every widget, layout and state object with it.
+    _tree.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!_scene.states.empty()) {
+      return report(
+          steps, QStringLiteral("%1 state objects outlive their tree").arg(_scene.states.size()));
+    }
+    for (const auto& [path, place] : _survey) {
+      if (place.object) {
+        return report(steps,
+                      QStringLiteral("the %1 at %2 outlives its tree").arg(place.kindName, path));
+      }
+    }
+    if (widgetsOfOurs() != widgetsBefore) {
+      return report(steps, QStringLiteral("%1 widgets are left over after the tree is gone")
+                               .arg(widgetsOfOurs() - widgetsBefore));
+    }
+    return {};
+  }
+
+ private:
+  // -------------------------------------------------------- randomness ----
+
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(_random() % n); }
+  bool percent(std::size_t p) { return below(100) < p; }
+  std::string randomText() { return texts().at(below(texts().size())); }
+  int newTag() { return 1 + static_cast<int>(below(999)); }
+
+  int newRegion(Node content) {
+    const int id = ++_scene.lastRegion;
+    _scene.regions[id] = std::move(content);
+    return id;
+  }
+
+  // A random description at `depth`; the deeper, the likelier a leaf.
+  Node randomNode(int depth) {
+    static constexpr std::array leaves = {Kind::label, Kind::label, Kind::field, Kind::icon};
+    static constexpr std::array all = {
+        Kind::page,      Kind::topBar,    Kind::label,  Kind::label,      Kind::centre,
+        Kind::column,    Kind::column,    Kind::field,  Kind::icon,       Kind::button,
+        Kind::captioned, Kind::captioned, Kind::region, Kind::otherRegion};
+    const bool leaf = depth >= 5 || (depth >= 2 && percent(static_cast<std::size_t>(depth) * 15));
+    Node node{.kind = leaf ? leaves.at(below(leaves.size())) : all.at(below(all.size()))};
+    switch (node.kind) {
+      case Kind::shell:
+        break;
+      case Kind::page:
+        node.children.push_back(percent(80)
+                                    ? Node{.kind = Kind::topBar, .children = {randomLabel()}}
+                                    : randomNode(depth + 1));
+        node.children.push_back(randomNode(depth + 1));
+        if (percent(60)) {
+          node.children.push_back(randomButton(depth + 1));
+        }
+        break;
+      case Kind::topBar:
+        node.children.push_back(percent(70) ? randomLabel() : randomNode(depth + 1));
+        break;
+      case Kind::label:
+        return randomLabel();
+      case Kind::centre:
+        node.children.push_back(randomNode(depth + 1));
+        break;
+      case Kind::captioned:
+        node.text = randomText();
+        node.choice = below(4);
+        node.children.push_back(randomNode(depth + 1));
+        break;
+      case Kind::column:
+        for (std::size_t i = below(4); i > 0; --i) {
+          node.children.push_back(randomNode(depth + 1));
+        }
+        break;
+      case Kind::field:
+        node.text = randomText();
+        node.choice = below(2);
+        break;
+      case Kind::icon:
+        break;
+      case Kind::button:
+        return randomButton(depth);
+      case Kind::region:
+      case Kind::otherRegion:
+        node.id = newRegion(randomNode(depth + 1));
+        break;
+    }
+    return node;
+  }
+
+  Node randomLabel() {
+    return {.kind = Kind::label, .text = randomText(), .choice = below(labelStyles().size())};
+  }
+
+  Node randomButton(int depth) {
+    return {.kind = Kind::button,
+            .text = randomText(),
+            .id = percent(80) ? newTag() : 0,
+            .children = {percent(75) ? Node{.kind = Kind::icon} : randomNode(depth + 1)}};
+  }
+
+  // ------------------------------------------------------------- edits ----
+
+  // The nodes of a region's content that belong to it (a nested region's own
+  // content belongs to that region), with their paths inside it.
+  static void collect(Node& node, const QString& path,
+                      std::vector<std::pair<Node*, QString>>& out) {
+    out.emplace_back(&node, path);
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      collect(node.children[i], path + QStringLiteral("/%1").arg(i), out);
+    }
+  }
+
+  // One random edit of region `id`'s content; says what it did.
+  QString edit(int id) {
+    Node& content = _scene.regions.at(id);
+    std::vector<std::pair<Node*, QString>> nodes;
+    collect(content, QString(), nodes);
+    auto [node, path] = nodes.at(below(nodes.size()));
+    const QString where =
+        QStringLiteral("region %1, %2 at '%3': ").arg(id).arg(nameOf(node->kind), path);
+    const bool crowded = _survey.size() > 90;  // then the tree shrinks
+    if (node->kind == Kind::shell) {
+      switch (below(4)) {
+        case 0:
+          node->text = randomText();
+          return where + QStringLiteral("title");
+        case 1:
+          node->choice = below(themes().size());
+          return where + QStringLiteral("theme %1").arg(node->choice);
+        case 2:
+          node->locales = below(localeSets().size());
+          return where + QStringLiteral("locales %1").arg(node->locales);
+        default:
+          node->children.at(0) = randomNode(1);
+          return where + QStringLiteral("new home");
+      }
+    }
+    const auto roll = below(100);
+    if (roll < 40) {
+      if (QString done = changeSettings(*node); !done.isEmpty()) {
+        return where + done;
+      }
+    }
+    if (roll < 55 && !crowded) {
+      wrap(*node);
+      return where + QStringLiteral("wrapped in a %1").arg(nameOf(node->kind));
+    }
+    if (roll < 75 || crowded) {
+      if (node->kind == Kind::region || node->kind == Kind::otherRegion) {
+        *node = Node(_scene.regions.at(node->id));
+        return where + QStringLiteral("its content in its place");
+      }
+      if (!node->children.empty()) {
+        *node = Node(node->children.at(below(node->children.size())));
+        return where + QStringLiteral("a child in its place");
+      }
+    }
+    *node = randomNode(crowded ? 4 : 1 + static_cast<int>(below(3)));
+    return where + QStringLiteral("replaced by a %1").arg(nameOf(node->kind));
+  }
+
+  // Changes what a node of this kind has to change; says what, or nothing.
+  QString changeSettings(Node& node) {
+    switch (node.kind) {
+      case Kind::label:
+        return percent(50) ? newText(node, "text") : newChoice(node, labelStyles().size(), "style");
+      case Kind::field:
+        return percent(50) ? newText(node, "hint") : newChoice(node, 2, "border");
+      case Kind::captioned:
+        return percent(50) ? newText(node, "caption") : newChoice(node, 4, "shape");
+      case Kind::button:
+        return changeButton(node);
+      case Kind::region:
+      case Kind::otherRegion:
+        return changeRegion(node);
+      case Kind::page:
+        if (node.children.size() > 2) {
+          node.children.pop_back();
+          return QStringLiteral("no action button");
+        }
+        node.children.push_back(randomButton(2));
+        return QStringLiteral("an action button");
+      case Kind::column:
+        return changeColumn(node);
+      default:
+        return {};
+    }
+  }
+
+  QString newText(Node& node, const char* what) {
+    node.text = randomText();
+    return QLatin1String(what);
+  }
+
+  QString newChoice(Node& node, std::size_t choices, const char* what) {
+    node.choice = below(choices);
+    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(node.choice);
+  }
+
+  QString changeButton(Node& node) {
+    switch (below(3)) {
+      case 0:
+        return newText(node, "tooltip");
+      case 1:
+        // A new handler with the settings otherwise equal; or none; or one again.
+        node.id = node.id != 0 && percent(25) ? 0 : newTag();
+        return QStringLiteral("handler %1").arg(node.id);
+      default:
+        node.children.at(0) = percent(60) ? Node{.kind = Kind::icon} : randomNode(3);
+        return QStringLiteral("icon");
+    }
+  }
+
+  QString changeRegion(Node& node) {
+    switch (below(3)) {
+      case 0:
+        node.kind = node.kind == Kind::region ? Kind::otherRegion : Kind::region;
+        return QStringLiteral("other stateful kind");
+      case 1:
+        node.id = newRegion(randomNode(2));
+        return QStringLiteral("shows new region %1").arg(node.id);
+      default:
+        return QStringLiteral("nothing");
+    }
+  }
+
+  // Children come, go, trade places and change kind.
+  QString changeColumn(Node& node) {
+    auto& children = node.children;
+    const std::size_t count = children.size();
+    const auto at = [&](std::size_t index) {
+      return children.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    const auto roll = below(4);
+    if (roll == 0 || count == 0) {
+      const std::size_t index = below(count + 1);
+      children.insert(at(index), randomNode(2));
+      return QStringLiteral("a %1 inserted at %2").arg(nameOf(children[index].kind)).arg(index);
+    }
+    const std::size_t index = below(count);
+    if (roll == 1) {
+      children.erase(at(index));
+      return QStringLiteral("child %1 removed").arg(index);
+    }
+    if (roll == 2) {
+      const std::size_t other = below(count);
+      std::swap(children[index], children[other]);
+      return QStringLiteral("children %1 and %2 swapped").arg(index).arg(other);
+    }
+    children[index] = randomNode(3);
+    return QStringLiteral("child %1 now a %2").arg(index).arg(nameOf(children[index].kind));
+  }
+
+  // Puts `node` inside a new node of a random kind that holds one.
+  void wrap(Node& node) {
+    Node inner = std::move(node);
+    switch (below(7)) {
+      case 0:
+        node = Node{.kind = Kind::centre, .children = {std::move(inner)}};
+        break;
+      case 1: {
+        node = Node{.kind = Kind::column};
+        for (std::size_t i = below(3); i > 0; --i) {
+          node.children.push_back(randomNode(4));
+        }
+        const auto at = static_cast<std::ptrdiff_t>(below(node.children.size() + 1));
+        node.children.insert(node.children.begin() + at, std::move(inner));
+        break;
+      }
+      case 2:
+        node = Node{.kind = Kind::captioned,
+                    .text = randomText(),
+                    .choice = below(4),
+                    .children = {std::move(inner)}};
+        break;
+      case 3:
+        node = Node{.kind = percent(50) ? Kind::region : Kind::otherRegion,
+                    .id = newRegion(std::move(inner))};
+        break;
+      case 4:
+        node = Node{.kind = Kind::page,
+                    .children = {Node{.kind = Kind::topBar, .children = {randomLabel()}},
+                                 std::move(inner)}};
+        break;
+      case 5:
+        node = Node{.kind = Kind::button,
+                    .text = randomText(),
+                    .id = newTag(),
+                    .children = {std::move(inner)}};
+        break;
+      default:
+        node = Node{.kind = Kind::topBar, .children = {std::move(inner)}};
+        break;
+    }
+  }
+
+  // -------------------------------------------------------------- steps ----
+
+  QString start() {
+    parkThePointer();
+    _tree = std::make_unique<ui::qt::ElementTree>(Region<0>{.scene = &_scene, .id = 0});
+    _tree->window()->show();
+    if (!QTest::qWaitForWindowExposed(_tree->window())) {
+      return QStringLiteral("the window never appeared");
+    }
+    return check();
+  }
+
+  // A person at the keyboard, then a frame's worth of update requests, then the frame.
+  QString takeStep(QString& error) {
+    QStringList what;
+    if (percent(60)) {
+      what += typeIntoFields();
+    }
+    if (percent(30)) {
+      what += pressButton(error);
+    }
+    // What the fields hold now is what they must still hold after the frame.
+    _typed.clear();
+    for (const auto& [path, place] : _survey) {
+      if (const auto* field = qobject_cast<const QLineEdit*>(place.object.data())) {
+        _typed[path] = FieldState::of(*field);
+      }
+    }
+    _statesBefore = _scene.statesMade;
+    for (std::size_t requests = 1 + below(4); requests > 0; --requests) {
+      RegionState* state = _scene.states.at(below(_scene.states.size()));
+      QString done = QStringLiteral("no change in region %1").arg(state->region());
+      state->change([&] {
+        if (percent(90)) {
+          done = edit(state->region());
+        }
+      });
+      what += done;
+    }
+    _tree->flush();
+    return what.join(QStringLiteral("; "));
+  }
+
+  QString typeIntoFields() {
+    std::vector<QLineEdit*> fields;
+    for (const auto& [path, place] : _survey) {
+      if (auto* field = qobject_cast<QLineEdit*>(place.object.data())) {
+        fields.push_back(field);
+      }
+    }
+    if (fields.empty()) {
+      return QStringLiteral("no field to type into");
+    }
+    static const std::array<QString, 5> words = {QStringLiteral("kept"), QStringLiteral("a"),
+                                                 QStringLiteral("typed text"), QStringLiteral("42"),
+                                                 QStringLiteral("x y")};
+    for (std::size_t n = 1 + below(3); n > 0; --n) {
+      QLineEdit* field = fields.at(below(fields.size()));
+      for (std::size_t keys = 1 + below(4); keys > 0; --keys) {
+        switch (below(8)) {
+          case 0:
+          case 1:
+          case 2:
+            QTest::keyClicks(field, words.at(below(words.size())));
+            break;
+          case 3:
+            QTest::keyClick(field, Qt::Key_Backspace);
+            break;
+          case 4:
+            QTest::keyClick(field, percent(50) ? Qt::Key_Left : Qt::Key_Home,
+                            percent(70) ? Qt::ShiftModifier : Qt::NoModifier);
+            break;
+          case 5:
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);  // undo
+            break;
+          case 6:
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // redo
+            break;
+          default:
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            break;
+        }
+      }
+    }
+    return QStringLiteral("typed");
+  }
+
+  // Return on a random action button: its handler of the latest rebuild runs once,
+  // and a button without one does nothing.
+  QString pressButton(QString& error) {
+    // Not a disabled button inside another: the key would go on to the one around it.
+    std::vector<std::pair<QString, const Place*>> buttons;
+    for (const auto& [path, place] : _survey) {
+      const auto* button = qobject_cast<const QAbstractButton*>(place.object.data());
+      if (button != nullptr && (button->isEnabled() || !insideAButton(button))) {
+        buttons.emplace_back(path, &place);
+      }
+    }
+    if (buttons.empty()) {
+      return QStringLiteral("no button to press");
+    }
+    const auto& [path, place] = buttons.at(below(buttons.size()));
+    _scene.presses.clear();
+    QTest::keyClick(qobject_cast<QWidget*>(place->object.data()), Qt::Key_Return);
+    const bool enabled = qobject_cast<QWidget*>(place->object.data())->isEnabled();
+    const std::vector<int> expected =
+        enabled && place->pressTag != 0 ? std::vector<int>{place->pressTag} : std::vector<int>{};
+    if (_scene.presses != expected) {
+      QStringList ran;
+      for (const int tag : _scene.presses) {
+        ran += QString::number(tag);
+      }
+      error = QStringLiteral("a press on the button at %1 ran handlers [%2], expected [%3]")
+                  .arg(path, ran.join(u','),
+                       expected.empty() ? QString() : QString::number(place->pressTag));
+    }
+    return QStringLiteral("pressed the button at %1").arg(path);
+  }
+
+  // ------------------------------------------------------------- checks ----
+
+  // Right after the frame, before the event loop runs: the places, what was
+  // typed, what left; then the window against a fresh mount; then, after the
+  // event loop's deletions, what is left over.
+  QString check() {
+    Survey now;
+    Surveyor surveyor(_scene, _survey.empty() ? nullptr : &_survey, _statesBefore);
+    if (QString error = surveyor.run(_tree->window(), now); !error.isEmpty()) {
+      return error + u'\n' + compareWithFreshMount();
+    }
+    if (QString error = checkTyped(now); !error.isEmpty()) {
+      return error;
+    }
+    const std::vector<std::pair<QString, Place>> gone = goneSince(now);
+    for (const auto& [path, place] : gone) {
+      const auto* widget = qobject_cast<const QWidget*>(place.object.data());
+      if (widget != nullptr ? _tree->window()->isAncestorOf(widget) : !place.object.isNull()) {
+        return QStringLiteral("the %1 that was at %2 is still there after its place went")
+            .arg(place.kindName, path);
+      }
+    }
+    _survey = std::move(now);
+    if (QString error = compareWithFreshMount(); !error.isEmpty()) {
+      return error;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& [path, place] : gone) {
+      if (place.object) {
+        return QStringLiteral("the %1 that was at %2 was never deleted").arg(place.kindName, path);
+      }
+    }
+    return checkLeftOver();
+  }
+
+  // What was typed stays where the field stayed; a new field starts empty.
+  [[nodiscard]] QString checkTyped(const Survey& now) const {
+    for (const auto& [path, place] : now) {
+      const auto* field = qobject_cast<const QLineEdit*>(place.object.data());
+      if (field == nullptr) {
+        continue;
+      }
+      const FieldState state = FieldState::of(*field);
+      const auto typed = _typed.find(path);
+      if (typed != _typed.end() && _survey.at(path).objectSerial == place.objectSerial) {
+        if (state != typed->second) {
+          return QStringLiteral("at %1 the field holds %2, expected %3")
+              .arg(path, state.toString(), typed->second.toString());
+        }
+      } else if (!state.text.isEmpty() || state.undo || state.redo) {
+        return QStringLiteral("at %1 a new field holds %2").arg(path, state.toString());
+      }
+    }
+    return {};
+  }
+
+  // What the last survey had that `now` has not.
+  [[nodiscard]] std::vector<std::pair<QString, Place>> goneSince(const Survey& now) const {
+    std::vector<std::pair<QString, Place>> gone;
+    for (const auto& [path, place] : _survey) {
+      const auto found = now.find(path);
+      if (place.object &&
+          (found == now.end() || found->second.objectSerial != place.objectSerial)) {
+        gone.emplace_back(path, place);
+      }
+    }
+    return gone;
+  }
+
+  // No widget but the window's own, and as many elsewhere as before the session.
+  QString checkLeftOver() {
+    const qsizetype elsewhere =
+        widgetsOfOurs() - (_tree->window()->findChildren<QWidget*>().size() + 1);
+    if (_widgetsBefore < 0) {
+      _widgetsBefore = elsewhere;
+      return {};
+    }
+    if (elsewhere == _widgetsBefore) {
+      return {};
+    }
+    QStringList outside;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (widget != _tree->window() && !_tree->window()->isAncestorOf(widget) &&
+          widget->windowType() != Qt::Desktop) {
+        outside += QStringLiteral("%1 %2x%3%4")
+                       .arg(kindOf(widget))
+                       .arg(widget->width())
+                       .arg(widget->height())
+                       .arg(widget->isVisible() ? " visible" : "");
+      }
+    }
+    return QStringLiteral("widgets outside the window: %1").arg(outside.join(QStringLiteral(", ")));
+  }
+
+  // Every widget but Qt's desktop widgets, which it makes the first time it
+  // needs one for a screen and keeps.
+  static qsizetype widgetsOfOurs() {
+    const QWidgetList all = QApplication::allWidgets();
+    return std::count_if(all.begin(), all.end(),
+                         [](const QWidget* w) { return w->windowType() != Qt::Desktop; });
+  }
+
+  QString compareWithFreshMount() {
+    return differenceFromFreshMount(_tree->window(), Region<0>{.scene = &_scene, .id = 0});
+  }
+
+  // --------------------------------------------------------- reporting ----
+
+  void remember(int step, const QString& what) {
+    _recent.push_back(QStringLiteral("  %1: %2").arg(step).arg(what));
+    if (_recent.size() > 8) {
+      _recent.pop_front();
+    }
+  }
+
+  [[nodiscard]] QString report(int step, const QString& error) const {
+    QString text =
+        QStringLiteral("seed %1, step %2: %3\nlast steps:\n").arg(_seed).arg(step).arg(error);
+    for (const QString& line : _recent) {
+      text += line + u'\n';
+    }
+    return text + QStringLiteral("reproduce with CORVALE_SEED=%1").arg(_seed);
+  }
+
+  std::mt19937_64 _random;
+  std::uint64_t _seed;
+  Scene _scene;
+  std::unique_ptr<ui::qt::ElementTree> _tree;
+  Survey _survey;
+  std::map<QString, FieldState> _typed;
+  std::uint64_t _statesBefore = 0;
+  qsizetype _widgetsBefore = -1;
+  std::deque<QString> _recent;
+};
+
+// ---------------------------------------------------------- plain cases ----
+
+// A page whose build is whatever the test sets.
+struct Stage {
+  using Role = ui::Stateful;
+
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+  friend bool operator==(const Stage&, const Stage&) = default;
+};
+
+class StageState final : public ui::StateObject<Stage> {
+ public:
+  [[nodiscard]] Description build(const ui::BuildContext& /*context*/) const override {
+    return describe();
+  }
+  void show(std::function<Description()> next) {
+    requestUpdate([&] { describe = std::move(next); });
+  }
+
+  std::function<Description()> describe = [] { return ui::TextLabel{}; };
+};
+
+std::unique_ptr<ui::StateObjectBase> Stage::createState() const {
+  return std::make_unique<StageState>();
+}
+
+}  // namespace
+
+class TreeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { failOnQtWarnings(); }
+  void randomEditsMatchAFreshMount_data();
+  void randomEditsMatchAFreshMount();
+  void sequenceMatchesAFreshMount_data();
+  void sequenceMatchesAFreshMount();
+  void pressCallsTheLatestHandler_data();
+  void pressCallsTheLatestHandler();
+};
+
+void TreeTest::randomEditsMatchAFreshMount_data() {
+  QTest::addColumn<quint64>("seed");
+  bool given = false;
+  const quint64 chosen = qEnvironmentVariable("CORVALE_SEED").toULongLong(&given);
+  if (given) {
+    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(chosen))) << chosen;
+    return;
+  }
+  for (const quint64 fixed : {1ULL, 2ULL}) {
+    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed))) << fixed;
+  }
+  const quint64 fresh = QRandomGenerator::system()->generate64();
+  QTest::newRow(qPrintable(QStringLiteral("seed %1 (fresh)").arg(fresh))) << fresh;
+}
+
+void TreeTest::randomEditsMatchAFreshMount() {
+  QFETCH(quint64, seed);
+  bool given = false;
+  const int steps = qEnvironmentVariableIntValue("CORVALE_STEPS", &given);
+  qInfo("edits with seed %llu (reproduce with CORVALE_SEED=%llu)", seed, seed);
+  Session session(seed);
+  const QString error = session.run(given ? steps : 600);
+  if (!error.isEmpty()) {
+    qInfo().noquote() << error;  // in full: the failure's own message is cut short
+  }
+  QVERIFY2(error.isEmpty(), qPrintable(error.section(u'\n', 0, 0)));
+}
+
+// Screens in turn that each once left the window unlike a fresh mount of the
+// last one, or brought it down; random edits reach them only now and then.
+void TreeTest::sequenceMatchesAFreshMount_data() {
+  QTest::addColumn<int>("sequence");
+  QTest::newRow("a page without an action button") << 0;
+  QTest::newRow("a page with nothing of any height") << 1;
+  QTest::newRow("a layout replaced below a composed kind") << 2;
+  QTest::newRow("an empty label restyled") << 3;
+  QTest::newRow("a label emptied") << 4;
+}
+
+void TreeTest::sequenceMatchesAFreshMount() {
+  QFETCH(int, sequence);
+  const auto label = [](std::string text, std::size_t style) {
+    return ui::TextLabel{.text = std::move(text), .style = labelStyles().at(style)};
+  };
+  const std::array<std::vector<Description>, 5> sequences = {{
+      {ui::PageLayout{.topBar = ui::TopBar{.title = label("Title", 0)}, .body = label("Body", 0)}},
+      {ui::PageLayout{.topBar = ui::Column{}, .body = ui::Column{}}},
+      // Back and forth below a composed kind that stays: each new layout is made
+      // right after the old one is deleted, at its address (see below).
+      {Captioned{.caption = "x", .inner = ui::Column{.children = {label("a", 0)}}},
+       Captioned{.caption = "y", .inner = ui::Centre{.child = label("b", 0)}},
+       Captioned{.caption = "x", .inner = ui::Column{.children = {label("a", 0)}}}},
+      {ui::Column{.children = {label("", 1)}}, ui::Column{.children = {label("", 3)}},
+       ui::Column{.children = {label("", 0)}}},
+      {ui::Column{.children = {label("Count", 2)}}, ui::Column{.children = {label("", 2)}}},
+  }};
+  const auto shell = [](Description home) {
+    return ui::ApplicationShell{.title = "Sequence",
+                                .theme = themes().at(0),
+                                .supportedLocales = localeSets().at(0),
+                                .home = std::move(home)};
+  };
+  parkThePointer();
+  ui::qt::ElementTree tree(shell(Stage{}));
+  tree.window()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
+  auto& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
+  for (const Description& screen : sequences.at(static_cast<std::size_t>(sequence))) {
+    stage.show([screen] { return screen; });
+    {
+      // Blocks of a layout's size held across the frame, so that the allocator
+      // has none of them spare and a layout deleted in the frame is the block the
+      // next one is given: its address reused, as happens now and then in a long
+      // session. (Under AddressSanitizer no address is reused so soon.)
+      using Block = std::array<char, sizeof(ui::qt::ColumnLayout)>;
+      std::vector<std::unique_ptr<Block>> held(64);
+      for (auto& block : held) {
+        block = std::make_unique<Block>();
+      }
+      tree.flush();
+    }
+    const QString difference = differenceFromFreshMount(tree.window(), shell(screen));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+}
+
+// Handlers are not part of a description's equality, so a rebuild that only
+// swaps the handler changes nothing on screen; the press must still reach the
+// new one, wherever the button stands.
+void TreeTest::pressCallsTheLatestHandler_data() {
+  QTest::addColumn<int>("where");
+  QTest::newRow("on its own") << 0;
+  QTest::newRow("on a page") << 1;
+  QTest::newRow("in a column") << 2;
+  QTest::newRow("below a composed kind") << 3;
+}
+
+void TreeTest::pressCallsTheLatestHandler() {
+  QFETCH(int, where);
+  const auto around = [where](Description button) -> Description {
+    switch (where) {
+      case 1:
+        return ui::PageLayout{.topBar = ui::TopBar{.title = ui::TextLabel{.text = "Title"}},
+                              .body = ui::Centre{.child = ui::TextLabel{.text = "0"}},
+                              .actionButton = std::move(button)};
+      case 2:
+        return ui::Column{.children = {ui::TextLabel{.text = "0"}, std::move(button)}};
+      case 3:
+        return Captioned{
+            .caption = "x", .shape = Captioned::Shape::centred, .inner = std::move(button)};
+      default:
+        return button;
+    }
+  };
+  parkThePointer();
+  ui::qt::ElementTree tree(ui::ApplicationShell{.title = "Press",
+                                                .theme = themes().at(0),
+                                                .supportedLocales = localeSets().at(0),
+                                                .home = Stage{}});
+  tree.window()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
+  auto& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
+  std::vector<QString> calls;
+  const auto describe = [&](const QString& name) {
+    return [&calls, around, name] {
+      return around(ui::ActionButton{.icon = ui::Icon{},
+                                     .tooltip = "Increment",
+                                     .onPress = [&calls, name] { calls.push_back(name); }});
+    };
+  };
+  QVERIFY(describe(QStringLiteral("first"))() == describe(QStringLiteral("second"))());
+
+  stage.show(describe(QStringLiteral("first")));
+  tree.flush();
+  QPointer<QAbstractButton> button = tree.window()->findChild<QAbstractButton*>();
+  QVERIFY(button);
+  const ui::Probe before = ui::probe();
+  stage.show(describe(QStringLiteral("second")));
+  tree.flush();
+  QCOMPARE(tree.window()->findChild<QAbstractButton*>(), button.data());
+  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 0U);  // nothing to set on screen
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  QCOMPARE(calls, std::vector<QString>{QStringLiteral("second")});
+}
+
+QTEST_MAIN(TreeTest)
+#include "tree_test.moc"
