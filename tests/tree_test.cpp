@@ -939,10 +939,8 @@ class Surveyor {
   // Notes what is at the place, and checks that it is the object that was there
   // if the place kept its kind, and a new one if not.
   void record(Place& place, QObject* object, const At& at) {
-    // An icon's own widget is left to the layout's queued show, which still
-    // comes before the frame's paint.
     if (const auto* widget = qobject_cast<const QWidget*>(object);
-        widget != nullptr && !widget->isVisible() && !isPaintingWidget(widget)) {
+        widget != nullptr && !widget->isVisible()) {
       fail(at.path,
            QStringLiteral("the %1 is not shown in the frame that brought it").arg(place.kindName));
     }

@@ -248,9 +248,10 @@ namespace {
 // the rest of the rebuild. A widget that has no parent yet (its layout is not in
 // a window yet) is left alone: shown, it would become a window of its own.
 void showPlaced(Part part) {
-  if (part.widget != nullptr) {
-    if (part.widget->parentWidget() != nullptr) {
-      part.widget->show();
+  QWidget* widget = part.painting != nullptr ? part.painting->standaloneIfMade() : part.widget;
+  if (widget != nullptr) {
+    if (widget->parentWidget() != nullptr) {
+      widget->show();
     }
   } else if (part.layout != nullptr) {
     for (int i = 0; i < part.layout->count(); ++i) {

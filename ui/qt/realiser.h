@@ -53,6 +53,8 @@ class Painting {
   // For a place that holds only widgets: a small widget of this painting's own
   // that draws it, made on first use and gone with the painting.
   [[nodiscard]] QWidget* standalone();
+  // That widget, if it has been made.
+  [[nodiscard]] QWidget* standaloneIfMade() const { return _standalone; }
 
  protected:
   void changed() const {
