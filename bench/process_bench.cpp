@@ -191,8 +191,10 @@ void stop(pid_t pid) {
 
 // ----------------------------------------------------------------- screen ----
 
-// The page's own colours: the top bar's blue and the body's text.
-constexpr std::array<int, 3> barBlue = {0x19, 0x76, 0xd2};  // the blue family's 700
+// The page's own colours: the top bar's blue and the body's text. The bar is the
+// blue family's 700 now and was its 500 before the page met AA contrast; either
+// counts, so that an older build can be measured beside this one.
+constexpr std::array<std::array<int, 3>, 2> barBlues = {{{0x19, 0x76, 0xd2}, {0x21, 0x96, 0xf3}}};
 constexpr int topBarHeight = 56;
 constexpr int buttonZone = 90;  // bottom rows where the action button floats
 
@@ -294,9 +296,13 @@ class Screen {
       const std::array<int, 3> rgb = {static_cast<int>(p >> 16U),
                                       static_cast<int>((p >> 8U) & 0xffU),
                                       static_cast<int>(p & 0xffU)};
-      bool match = true;
-      for (std::size_t i = 0; i < rgb.size(); ++i) {
-        match = match && std::abs(rgb[i] - barBlue[i]) <= 6;
+      bool match = false;
+      for (const auto& barBlue : barBlues) {
+        bool same = true;
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+          same = same && std::abs(rgb[i] - barBlue[i]) <= 6;
+        }
+        match = match || same;
       }
       blue += match ? 1 : 0;
     }

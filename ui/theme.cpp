@@ -1,5 +1,6 @@
 #include "ui/theme.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -8,9 +9,18 @@ namespace ui {
 
 namespace {
 
+// The sRGB channel as linear light, for each of the 256 values: worked out once,
+// since every theme that is built measures a dozen contrasts.
 double linearChannel(int channel) {
-  const double c = channel / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  static const std::array<double, 256> linear = [] {
+    std::array<double, 256> table{};
+    for (std::size_t value = 0; value < table.size(); ++value) {
+      const double c = static_cast<double>(value) / 255.0;
+      table.at(value) = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return table;
+  }();
+  return linear.at(static_cast<std::size_t>(channel));
 }
 
 constexpr Colour white{0xffffff};
