@@ -77,7 +77,7 @@ see_window() {
   local class
   class=$(xprop -id "$wid" WM_CLASS)
   [[ $class == *'"corvale-demo"'* ]] || { kill "$app"; fail "$what: WM_CLASS is not corvale-demo: $class"; }
-  # The top bar and the action button are the theme's primary blue (#2196F3);
+  # The top bar and the action button are the theme's primary blue (#1976D2);
   # a window that is mapped may not be painted yet, so look again for a while.
   # (Outputs are read whole before grep: `producer | grep -q` can fail under
   # pipefail when grep stops reading early.)
@@ -85,7 +85,7 @@ see_window() {
   for _ in $(seq 40); do
     if import -window "$wid" "$work/window.png" 2>/dev/null &&
       colours=$(convert "$work/window.png" -format %c histogram:info:-) &&
-      grep -qi '#2196F3' <<<"$colours"; then
+      grep -qi '#1976D2' <<<"$colours"; then
       painted=1
       break
     fi

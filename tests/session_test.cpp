@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "page.h"
+#include "seeds.h"
 
 namespace {
 
@@ -577,30 +578,17 @@ class SessionTest : public QObject {
 };
 
 void SessionTest::randomSession_data() {
-  QTest::addColumn<quint64>("seed");
-  bool given = false;
-  const quint64 chosen = qEnvironmentVariable("CORVALE_SEED").toULongLong(&given);
-  if (given) {
-    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(chosen))) << chosen;
-    return;
-  }
   // Seeds whose count starts just short of the largest value and of -1.
-  for (const quint64 fixed : {5ULL, 8ULL}) {
-    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed))) << fixed;
-  }
-  const quint64 fresh = QRandomGenerator::system()->generate64();
-  QTest::newRow(qPrintable(QStringLiteral("seed %1 (fresh)").arg(fresh))) << fresh;
+  addSeedRows({5ULL, 8ULL});
 }
 
 void SessionTest::randomSession() {
   QFETCH(quint64, seed);
-  bool given = false;
-  const int steps = qEnvironmentVariableIntValue("CORVALE_STEPS", &given);
   const quint64 start = initialCount(seed);
   qInfo("session with seed %llu, count from %lld (reproduce with CORVALE_SEED=%llu)", seed,
         static_cast<long long>(static_cast<std::int64_t>(start)), seed);
   Session session(seed, start);
-  const QString error = session.run(given ? steps : 2000);
+  const QString error = session.run(stepsOr(2000));
   QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "seeds.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
@@ -1613,27 +1614,14 @@ class TreeTest : public QObject {
 };
 
 void TreeTest::randomEditsMatchAFreshMount_data() {
-  QTest::addColumn<quint64>("seed");
-  bool given = false;
-  const quint64 chosen = qEnvironmentVariable("CORVALE_SEED").toULongLong(&given);
-  if (given) {
-    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(chosen))) << chosen;
-    return;
-  }
-  for (const quint64 fixed : {1ULL, 2ULL}) {
-    QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed))) << fixed;
-  }
-  const quint64 fresh = QRandomGenerator::system()->generate64();
-  QTest::newRow(qPrintable(QStringLiteral("seed %1 (fresh)").arg(fresh))) << fresh;
+  addSeedRows({1ULL, 2ULL});
 }
 
 void TreeTest::randomEditsMatchAFreshMount() {
   QFETCH(quint64, seed);
-  bool given = false;
-  const int steps = qEnvironmentVariableIntValue("CORVALE_STEPS", &given);
   qInfo("edits with seed %llu (reproduce with CORVALE_SEED=%llu)", seed, seed);
   Session session(seed);
-  const QString error = session.run(given ? steps : 600);
+  const QString error = session.run(stepsOr(600));
   if (!error.isEmpty()) {
     qInfo().noquote() << error;  // in full: the failure's own message is cut short
   }

@@ -31,14 +31,6 @@ class CentreLayout final : public QVBoxLayout {
 class CentreRealiser final : public Realiser<CentreRealiser, Centre, CentreLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Centre::child, &CentreLayout::setChild)};
-
-  [[nodiscard]] std::unique_ptr<CentreLayout> make(
-      const ControlHandle& /*handle*/,
-      std::vector<QMetaObject::Connection>& /*connections*/) const {
-    return std::make_unique<CentreLayout>();
-  }
-  void apply(CentreLayout& /*centre*/, const Centre* /*previous*/, const Centre& /*next*/,
-             const BuildContext& /*context*/) const {}
 };
 
 }  // namespace ui::qt

@@ -37,14 +37,6 @@ class ColumnLayout final : public QVBoxLayout {
 class ColumnRealiser final : public Realiser<ColumnRealiser, Column, ColumnLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Column::children, &ColumnLayout::place)};
-
-  [[nodiscard]] std::unique_ptr<ColumnLayout> make(
-      const ControlHandle& /*handle*/,
-      std::vector<QMetaObject::Connection>& /*connections*/) const {
-    return std::make_unique<ColumnLayout>();
-  }
-  void apply(ColumnLayout& /*column*/, const Column* /*previous*/, const Column& /*next*/,
-             const BuildContext& /*context*/) const {}
 };
 
 }  // namespace ui::qt

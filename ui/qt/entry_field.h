@@ -114,12 +114,6 @@ class EntryFieldWidget final : public QLineEdit {
 
 class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField, EntryFieldWidget> {
  public:
-  [[nodiscard]] std::unique_ptr<EntryFieldWidget> make(
-      const ControlHandle& /*handle*/,
-      std::vector<QMetaObject::Connection>& /*connections*/) const {
-    return std::make_unique<EntryFieldWidget>();
-  }
-
   void apply(EntryFieldWidget& field, const EntryField* previous, const EntryField& next,
              const BuildContext& context) const {
     if (previous == nullptr) {

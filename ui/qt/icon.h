@@ -52,11 +52,6 @@ class IconPainting final : public Painting {
 
 class IconRealiser final : public Realiser<IconRealiser, Icon, IconPainting> {
  public:
-  [[nodiscard]] std::unique_ptr<IconPainting> make(
-      const ControlHandle& /*handle*/,
-      std::vector<QMetaObject::Connection>& /*connections*/) const {
-    return std::make_unique<IconPainting>();
-  }
   void apply(IconPainting& icon, const Icon* previous, const Icon& next,
              const BuildContext& /*context*/) const {
     whenChanged(previous, next, &Icon::glyph, [&](IconGlyph glyph) { icon.setGlyph(glyph); });

@@ -149,14 +149,6 @@ class PageLayoutRealiser final : public Realiser<PageLayoutRealiser, PageLayout,
       std::tuple{slot(&PageLayout::topBar, &PageLayoutEngine::setTopBar),
                  slot(&PageLayout::body, &PageLayoutEngine::setBody),
                  slot(&PageLayout::actionButton, &PageLayoutEngine::setActionButton)};
-
-  [[nodiscard]] std::unique_ptr<PageLayoutEngine> make(
-      const ControlHandle& /*handle*/,
-      std::vector<QMetaObject::Connection>& /*connections*/) const {
-    return std::make_unique<PageLayoutEngine>();
-  }
-  void apply(PageLayoutEngine& /*page*/, const PageLayout* /*previous*/, const PageLayout& /*next*/,
-             const BuildContext& /*context*/) const {}
 };
 
 }  // namespace ui::qt

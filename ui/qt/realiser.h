@@ -237,11 +237,14 @@ bool put(Made& made, const Slot<Kind, Member, Made, Put>& s, std::size_t& first,
 
 // The typed skeleton that every realiser shares, given the realiser itself
 // (`Self`), its kind and what it makes: a QWidget, a QLayout or a Painting
-// subclass. `Self` gives
+// subclass. `Self` gives, where it has something to say,
 //   std::unique_ptr<Made> make(const ControlHandle&, std::vector<QMetaObject::Connection>&) const;
-//       the new thing, without a parent, and any connection back to the handle;
+//       the new thing, without a parent, and any connection back to the handle
+//       (without it: a default-made `Made`);
 //   void apply(Made&, const Kind* previous, const Kind& next, const BuildContext&) const;
-//       sets what changed, and all of it when `previous` is null;
+//       sets what changed, and all of it when `previous` is null (without it: the
+//       kind has nothing to set); one by the name with another signature fails to
+//       compile rather than being passed over;
 // and, if the kind has children,
 //   static constexpr auto places = std::tuple{slot(&Kind::member, &Made::setter), ...};
 template <class Self, class KindType, class Made>
@@ -256,8 +259,13 @@ class Realiser : public ControlRealiser {
 
   [[nodiscard]] Realisation create(const ControlHandle& handle, const BuildContext& context,
                                    std::vector<QMetaObject::Connection>& connections) const final {
-    std::unique_ptr<Made> made = self().make(handle, connections);
-    self().apply(*made, nullptr, *handle.description().as<Kind>(), context);
+    std::unique_ptr<Made> made;
+    if constexpr (requires { &Self::make; }) {
+      made = self().make(handle, connections);
+    } else {
+      made = std::make_unique<Made>();
+    }
+    applyTo(*made, nullptr, *handle.description().as<Kind>(), context);
     if constexpr (std::derived_from<Made, Painting>) {
       return Realisation(std::unique_ptr<Painting>(std::move(made)));
     } else {
@@ -267,8 +275,8 @@ class Realiser : public ControlRealiser {
 
   void update(const Realisation& realised, const Description* previous, const Description& next,
               const BuildContext& context) const final {
-    self().apply(typed(realised), previous == nullptr ? nullptr : previous->as<Kind>(),
-                 *next.as<Kind>(), context);
+    applyTo(typed(realised), previous == nullptr ? nullptr : previous->as<Kind>(), *next.as<Kind>(),
+            context);
   }
 
   [[nodiscard]] std::vector<const Description*> children(const Description& d) const final {
@@ -290,6 +298,13 @@ class Realiser : public ControlRealiser {
 
  private:
   [[nodiscard]] const Self& self() const { return static_cast<const Self&>(*this); }
+
+  void applyTo(Made& made, const Kind* previous, const Kind& next,
+               const BuildContext& context) const {
+    if constexpr (requires { &Self::apply; }) {
+      self().apply(made, previous, next, context);
+    }
+  }
 
   static constexpr auto placesOf() {
     if constexpr (requires { Self::places; }) {

@@ -39,12 +39,6 @@ class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidge
  public:
   static constexpr auto places = std::tuple{slot(&TopBar::title, &TopBarWidget::setTitle)};
 
-  [[nodiscard]] std::unique_ptr<TopBarWidget> make(
-      const ControlHandle& /*handle*/,
-      std::vector<QMetaObject::Connection>& /*connections*/) const {
-    return std::make_unique<TopBarWidget>();
-  }
-
   void apply(TopBarWidget& bar, const TopBar* previous, const TopBar& /*next*/,
              const BuildContext& context) const {
     if (previous == nullptr) {
