@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QTest>
+#include <cstddef>
+#include <deque>
 #include <initializer_list>
 
 // One row of the `seed` column for each seed to run.
@@ -30,3 +32,31 @@ inline int stepsOr(int fallback) {
   const int steps = qEnvironmentVariableIntValue("CORVALE_STEPS", &given);
   return given ? steps : fallback;
 }
+
+// The last steps of a random run, for the message of a failure: what led to it,
+// and how to run it again.
+class RecentSteps {
+ public:
+  RecentSteps(quint64 seed, std::size_t kept) : _seed(seed), _kept(kept) {}
+
+  void remember(int step, const QString& what) {
+    _steps.push_back(QStringLiteral("  %1: %2").arg(step).arg(what));
+    if (_steps.size() > _kept) {
+      _steps.pop_front();
+    }
+  }
+
+  [[nodiscard]] QString report(int step, const QString& error) const {
+    QString text =
+        QStringLiteral("seed %1, step %2: %3\nlast steps:\n").arg(_seed).arg(step).arg(error);
+    for (const QString& line : _steps) {
+      text += line + u'\n';
+    }
+    return text + QStringLiteral("reproduce with CORVALE_SEED=%1").arg(_seed);
+  }
+
+ private:
+  quint64 _seed;
+  std::size_t _kept;
+  std::deque<QString> _steps;
+};

@@ -521,20 +521,9 @@ class Session {
     return {};
   }
 
-  void remember(int step, const QString& what) {
-    _recent.push_back(QStringLiteral("  %1: %2").arg(step).arg(what));
-    if (_recent.size() > 12) {
-      _recent.pop_front();
-    }
-  }
-
+  void remember(int step, const QString& what) { _recent.remember(step, what); }
   [[nodiscard]] QString report(int step, const QString& error) const {
-    QString text =
-        QStringLiteral("seed %1, step %2: %3\nlast steps:\n").arg(_seed).arg(step).arg(error);
-    for (const QString& line : _recent) {
-      text += line + QLatin1Char('\n');
-    }
-    return text + QStringLiteral("reproduce with CORVALE_SEED=%1").arg(_seed);
+    return _recent.report(step, error);
   }
 
   std::mt19937_64 _random;
@@ -546,7 +535,7 @@ class Session {
   Focus _focus = Focus::field;
   QString _clipboard;
   QString _bigText;
-  std::deque<QString> _recent;
+  RecentSteps _recent{_seed, 12};
 };
 
 // Where a session's count starts: at zero, or just short of a place where the

@@ -1545,20 +1545,9 @@ class Session {
 
   // --------------------------------------------------------- reporting ----
 
-  void remember(int step, const QString& what) {
-    _recent.push_back(QStringLiteral("  %1: %2").arg(step).arg(what));
-    if (_recent.size() > 8) {
-      _recent.pop_front();
-    }
-  }
-
+  void remember(int step, const QString& what) { _recent.remember(step, what); }
   [[nodiscard]] QString report(int step, const QString& error) const {
-    QString text =
-        QStringLiteral("seed %1, step %2: %3\nlast steps:\n").arg(_seed).arg(step).arg(error);
-    for (const QString& line : _recent) {
-      text += line + u'\n';
-    }
-    return text + QStringLiteral("reproduce with CORVALE_SEED=%1").arg(_seed);
+    return _recent.report(step, error);
   }
 
   std::mt19937_64 _random;
@@ -1569,7 +1558,7 @@ class Session {
   std::map<QString, FieldState> _typed;
   std::uint64_t _statesBefore = 0;
   qsizetype _widgetsBefore = -1;
-  std::deque<QString> _recent;
+  RecentSteps _recent{_seed, 8};
 };
 
 // ---------------------------------------------------------- plain cases ----
