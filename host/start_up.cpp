@@ -86,40 +86,47 @@ bool sessionBusConfigured() {
          std::filesystem::exists(standardSessionBusPath(), error);
 }
 
-// An assistive technology on X11 announces its bus on the root window, as Qt
-// itself checks once it has a session bus.
+// An assistive technology on X11 announces its bus on the root window, where Qt's
+// bridge looks for it too. Read on a connection of our own, since Qt has none yet;
+// it is made only when no session bus is configured (never in a desktop session).
 bool rootWindowAnnouncesAccessibilityBus() {
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) {
+  if (!isSet("DISPLAY")) {
     return false;
   }
-  xcb_connection_t* connection = x11->connection();
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+      xcb_connect(nullptr, nullptr), &xcb_disconnect);
+  if (xcb_connection_has_error(connection.get()) != 0) {
+    return false;  // Qt will say why it cannot open the display
+  }
   static constexpr std::string_view name = "AT_SPI_BUS";
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(
-          connection,
-          xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
-          nullptr),
+      xcb_intern_atom_reply(connection.get(),
+                            xcb_intern_atom(connection.get(), 1,
+                                            static_cast<std::uint16_t>(name.size()), name.data()),
+                            nullptr),
       &std::free);
   if (atom == nullptr || atom->atom == XCB_ATOM_NONE) {
     return false;
   }
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data;
   const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
       xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_ANY, 0, 1),
+          connection.get(),
+          xcb_get_property(connection.get(), 0, screen->root, atom->atom, XCB_ATOM_ANY, 0, 1),
           nullptr),
       &std::free);
   return property != nullptr && property->type != XCB_ATOM_NONE;
 }
 
-// Qt's accessibility bridge asks the session bus whether an assistive technology
-// runs. With no session bus configured, libdbus would autolaunch one on X11: fork
-// dbus-launch, start a dbus-daemon that outlives the window, and wait for both
-// before the first frame, on a bus where no assistive technology can be. Point
-// it instead at the standard place of a session bus that is not there, which
-// fails at once. Any bus the user configured, or an assistive technology's bus
-// on the root window, leaves everything as Qt does it.
+// With no session bus configured, libdbus autolaunches one on X11 the first time
+// that anything in the process asks for it: it forks dbus-launch, starts a
+// dbus-daemon that outlives the window, and waits for both. Qt 6.4 first asks from
+// the accessibility bridge; Qt 6.8 already while the application is made. Either
+// way the bus would serve nothing: no assistive technology can be on it. So before
+// the application exists, the session bus is pointed at its standard place, where
+// none listens, and every request fails at once. A bus that the user configured, or
+// an assistive technology's bus in AT_SPI_BUS_ADDRESS or on the root window, leaves
+// everything as Qt does it.
 void skipSessionBusAutolaunch() {
   if (sessionBusConfigured() || isSet("AT_SPI_BUS_ADDRESS") ||
       rootWindowAnnouncesAccessibilityBus()) {
@@ -136,6 +143,7 @@ StartUp::StartUp(int argc, char** argv) {
   }
   checkDisplay();
   skipDesktopThemePlugin();
+  skipSessionBusAutolaunch();
   previousHandler = qInstallMessageHandler(holdUntilStarted);
 }
 
@@ -144,7 +152,6 @@ void StartUp::applicationMade() {
   for (const QString& warning : std::exchange(heldWarnings(), {})) {
     qWarning("%s", qPrintable(warning));
   }
-  skipSessionBusAutolaunch();
 }
 
 }  // namespace host

@@ -14,8 +14,7 @@ class StartUp {
   StartUp& operator=(const StartUp&) = delete;
   ~StartUp() = default;
 
-  // The application exists: Qt's held warnings go out as usual, and the session
-  // bus is settled before the accessibility bridge first asks for it.
+  // The application exists: Qt's held warnings go out as usual.
   void applicationMade();
 };
 

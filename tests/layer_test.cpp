@@ -128,7 +128,7 @@ void LayerTest::otherKindReplacesWidget() {
   QVERIFY(field->isVisibleTo(f.tree.window()));
   QCOMPARE(ui::probe().widgetsReplaced - before.widgetsReplaced, 1U);
   QVERIFY(f.tree.window()->findChild<QLabel*>() == nullptr);  // out of the window at once
-  QTRY_VERIFY(label.isNull());                                // and deleted soon after
+  QVERIFY(QTest::qWaitFor([&] { return label.isNull(); }));   // and deleted soon after
 }
 
 void LayerTest::equalDescriptionsSetNothing() {

@@ -256,7 +256,7 @@ void PageTest::tooltipShowsOnHover() {
   const Page page = app.page();
   QTest::mouseMove(page.window, QPoint(5, 100));
   QTest::mouseMove(page.button, page.button->rect().center());
-  QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+  QVERIFY(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
   QCOMPARE(QToolTip::text(), QStringLiteral("Increment"));
 }
 
@@ -277,7 +277,7 @@ void PageTest::accessibleNamesAndRoles() {
   QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Enter text"));
   // The button's action presses it, as a screen reader's user would.
   button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  QTRY_COMPARE(count->text(QAccessible::Name), QStringLiteral("1"));
+  QVERIFY(QTest::qWaitFor([&] { return count->text(QAccessible::Name) == QStringLiteral("1"); }));
 }
 
 void PageTest::pageIsEnglishLeftToRight() {
