@@ -31,7 +31,15 @@ echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 # --- what is inside ----------------------------------------------------------
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins fonts-dejavu-core; do
+# Qt's runtime packages by the names that this distribution gives them (Debian 13
+# calls the core library's libqt6core6t64 since its 64-bit time_t transition).
+qt_runtime=()
+for library in libQt6Widgets.so.6 libQt6Gui.so.6 libQt6Core.so.6; do
+  owner=$(dpkg-query -S "*/$library" 2>/dev/null | head -n1 | cut -d: -f1)
+  [ -n "$owner" ] || fail "no installed package holds $library"
+  qt_runtime+=("$owner")
+done
+for needed in "${qt_runtime[@]}" libstdc++6 libc6 qt6-qpa-plugins fonts-dejavu-core; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed"
 done
 contents=$(dpkg-deb -c "$deb")

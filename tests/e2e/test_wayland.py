@@ -58,11 +58,12 @@ class OnWayland(harness.unittest.TestCase):
         self.addCleanup(self.session.stop_app)
         self.assertNotIn("DISPLAY", self.session.env)
         page = harness.Page(self.bus, self.bus.application(app.pid))
-        wait_for(lambda: re.search(r'xdg_toplevel@\d+\.set_title\("%s"\)' % WINDOW_TITLE,
+        # libwayland writes an object's id after "@" up to 1.22 and after "#" from 1.23.
+        wait_for(lambda: re.search(r'xdg_toplevel[@#]\d+\.set_title\("%s"\)' % WINDOW_TITLE,
                                    self.session.app_output()),
                  "the window's title on the Wayland wire")
         # Drawn: a buffer handed to the compositor for the window's surface.
-        wait_for(lambda: re.search(r"wl_surface@\d+\.attach\(wl_buffer@", self.session.app_output()),
+        wait_for(lambda: re.search(r"wl_surface[@#]\d+\.attach\(wl_buffer[@#]", self.session.app_output()),
                  "the window's first frame on the Wayland wire")
         self.assertEqual(page.title.name, TOP_BAR_TITLE)
         self.assertEqual(page.button.name, TOOLTIP)
