@@ -9,12 +9,15 @@ each utterance as a line `SPEECH OUTPUT: '...'`.
 The program under test is CORVALE_DEMO, as for every script here.
 """
 
+import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import tty
 
 import harness
 from harness import HINT, TOOLTIP, WINDOW_TITLE, wait_for
@@ -28,33 +31,42 @@ SPEECH_TIMEOUT = 10.0
 # What Orca says, step by step, as regular expressions over a step's utterances
 # joined by spaces. Each step must say exactly this: a stale, repeated or misleading
 # utterance fails the step that it lands in.
-WINDOW = r"%s frame\." % WINDOW_TITLE
-FIELD = r"text\. %s\." % HINT  # the field's role, then its hint
-BUTTON = r"%s push button\." % TOOLTIP
+# Orca 43 and 48 word some of it differently: "frame." and "frame"; the field's role
+# before its hint and after it; "push button." and "button.".
+WINDOW = r"%s frame\.?" % WINDOW_TITLE
+FIELD = r"(?:text\. %s\.|%s text\.)" % (HINT, HINT)
+BUTTON = r"%s (?:push )?button\." % TOOLTIP
 
-# Runs the installed orca command's own main(), with three differences that a test
-# run needs: its debug log is written line by line (so it can be read while Orca
-# runs); it neither looks for another Orca of this user nor can be found by one
-# (people's test runs share machines, and Orca refuses to start next to another,
-# or replaces it); and its outputs are as said above.
+# Orca's settings for a test run, in the file that its preferences dialog writes
+# (user-settings.conf in the --user-prefs directory): its usual settings but for its
+# outputs, as said above. With no speech server, each utterance is only logged.
+ORCA_SETTINGS = {
+    "general": {"speechServerFactory": "", "enableBraille": False, "enableSound": False,
+                "enableKeyEcho": False},
+    "profiles": {"default": {"profile": ["Default", "default"]}},
+    "pronunciations": {},
+    "keybindings": {},
+}
+
+# Runs the installed orca command as it is, but for one thing that no option of
+# Orca's changes: it neither looks for another Orca of this user nor can be found by
+# one. People's test runs share machines, and Orca refuses to start next to another
+# Orca of the same user (or with --replace kills it), although each run here has a
+# display and buses of its own.
 ORCA_LAUNCHER = r"""
-import builtins, functools, importlib.machinery, importlib.util, sys
+import importlib.machinery, importlib.util, sys
 loader = importlib.machinery.SourceFileLoader("orca_command", sys.argv[1])
 command = importlib.util.module_from_spec(importlib.util.spec_from_loader("orca_command", loader))
 loader.exec_module(command)
-command.open = functools.partial(builtins.open, buffering=1)
 command.setProcessName = lambda name: True
 command.otherOrcas = lambda: []
-from orca import settings
-settings.speechServerFactory = ""
-settings.enableBraille = False
-settings.enableSound = False
-settings.enableKeyEcho = False
 sys.argv = ["orca"] + sys.argv[2:]
 sys.exit(command.main())
 """
 
-SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?:\{.*\})?$")
+# Orca 43 logs "SPEECH OUTPUT: 'text'" (with " voice=..." for another voice), Orca 48
+# adds the voice as " {...}".
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\{.*\})?$")
 
 
 class Orca:
@@ -65,34 +77,67 @@ class Orca:
         home = os.path.join(self.root, "home")
         os.makedirs(home)
         self.log_path = os.path.join(self.root, "debug.log")
+        prefs = os.path.join(self.root, "prefs")
+        os.makedirs(prefs)
+        with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
+            json.dump(ORCA_SETTINGS, settings)
         env = dict(session.env, HOME=home, GSETTINGS_BACKEND="memory",
                    XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"))
         self.output_path = os.path.join(self.root, "orca.out")
         self.output = open(self.output_path, "w")
+        # Orca writes its debug log (--debug-file) through Python's buffered file: on a
+        # terminal a line at a time, elsewhere in blocks that may hold the last
+        # utterance back for good. So the log goes to a terminal of the test's own,
+        # and a thread copies it to debug.log as it comes.
+        self._terminal, terminal = os.openpty()
+        tty.setraw(terminal)
+        self._log_file = open(self.log_path, "w")
+        self._lock = threading.Lock()
+        self._text = ""
+        self._copier = threading.Thread(target=self._copy_log, daemon=True)
+        self._copier.start()
         self.process = session._spawn(
             [sys.executable, "-c", ORCA_LAUNCHER, shutil.which("orca"),
-             "--debug-file", self.log_path, "--user-prefs", os.path.join(self.root, "prefs")],
+             "--debug-file", os.ttyname(terminal), "--user-prefs", prefs],
             env=env, stdout=self.output, stderr=subprocess.STDOUT)
-        self._log = None
+        self._terminal_end = terminal  # kept open: the log's terminal outlives Orca's use of it
+        self._read_up_to = 0
         self._pending = ""
         self.spoken = []
-        self.wait_for("Screen reader on\\.", 0, "Orca to start", timeout=harness.TIMEOUT)
+        try:
+            self.wait_for("Screen reader on\\.", 0, "Orca to start", timeout=harness.TIMEOUT)
+        except AssertionError as error:
+            with open(self.output_path, errors="replace") as output, self._lock:
+                raise AssertionError("%s\nOrca's output:\n%s\nthe end of its debug log:\n%s" % (
+                    error, output.read()[-3000:], self._text[-3000:])) from None
+
+    def _copy_log(self):
+        while True:
+            try:
+                chunk = os.read(self._terminal, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                return
+            text = chunk.decode(errors="replace")
+            with self._lock:
+                self._text += text
+                self._log_file.write(text)
+                self._log_file.flush()
 
     def read(self):
         """Every utterance so far, in order."""
         if self.process.poll() is not None:
             with open(self.output_path, errors="replace") as output:
                 raise AssertionError("orca exited with %s:\n%s" % (self.process.returncode, output.read()[-3000:]))
-        if self._log is None:
-            if not os.path.exists(self.log_path):
-                return self.spoken
-            self._log = open(self.log_path, errors="replace")
-        self._pending += self._log.read()
+        with self._lock:
+            self._pending += self._text[self._read_up_to:]
+            self._read_up_to = len(self._text)
         *lines, self._pending = self._pending.split("\n")
         for line in lines:
-            match = SPEECH_LINE.search(line)
+            match = SPEECH_LINE.search(line.rstrip("\r"))
             if match:
                 self.spoken.append(match.group(1))
         return self.spoken
@@ -104,9 +149,12 @@ class Orca:
         return path
 
     def close(self):
-        for stream in (self.output, self._log):
-            if stream is not None:
-                stream.close()
+        """Once Orca has ended: the log's last lines, then its terminal."""
+        self.output.close()
+        os.close(self._terminal_end)  # the copier reads the rest, then the end
+        self._copier.join(timeout=5)
+        os.close(self._terminal)
+        self._log_file.close()
 
     def said_since(self, start):
         return " ".join(self.read()[start:])
