@@ -73,7 +73,8 @@ class Orca:
     """Orca on the session's display and bus, and what it has said so far."""
 
     def __init__(self, session):
-        self.root = os.path.join(session.root, "orca")
+        self.session = session
+        self.root = tempfile.mkdtemp(prefix="orca-", dir=session.root)
         home = os.path.join(self.root, "home")
         os.makedirs(home)
         self.log_path = os.path.join(self.root, "debug.log")
@@ -149,7 +150,10 @@ class Orca:
         return path
 
     def close(self):
-        """Once Orca has ended: the log's last lines, then its terminal."""
+        """Ends Orca, then takes the log's last lines and closes its terminal."""
+        self.session._stop(self.process)
+        if self.process in self.session._processes:
+            self.session._processes.remove(self.process)
         self.output.close()
         os.close(self._terminal_end)  # the copier reads the rest, then the end
         self._copier.join(timeout=5)
@@ -174,21 +178,27 @@ class ScreenReaderUser(harness.ProgramTestCase):
         # The program's bridge to the bus starts because Orca asks for it, as on a
         # user's desktop, not because the test tells it to.
         cls.session.env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
-        cls.orca = Orca(cls.session)
         # Every description change on the bus, as any client hears (and caches) it.
         cls.description_changes = []
         cls.bus.pyatspi.Registry.registerEventListener(
             lambda event: cls.description_changes.append((event.source, event.any_data)),
             "object:property-change:accessible-description")
 
-    @classmethod
-    def tearDownClass(cls):
-        super().tearDownClass()
-        cls.orca.close()
-
     def setUp(self):
+        # An Orca of its own for each start of the program. Orca 48 remembers objects
+        # of a program that has ended as dead by their Python object's hash, for up to a
+        # minute; a new program's object that gets the same hash is then taken for dead,
+        # and its first focus is not spoken. Users rarely restart a program within the
+        # minute; the tests do it for each test.
+        self.orca = Orca(self.session)
+        self.addCleanup(self.orca.close)
         super().setUp()
         self.pyatspi = self.bus.pyatspi
+        # How the program announces a new count depends on the Qt it is built with:
+        # Qt's announcement event from 6.8 on, else the focused object's description.
+        application = self.bus.application(self.app.pid)
+        version = tuple(int(part) for part in application.get_toolkit_version().split(".")[:2])
+        self.announcement_event = version >= (6, 8)
         self.bus.pump()
         del self.description_changes[:]
         self.steps = []
@@ -247,7 +257,7 @@ class ScreenReaderUser(harness.ProgramTestCase):
         self.step("Tab into the field", self.press("Tab"), FIELD)
         self.step("Tab to the button", self.press("Tab"), BUTTON)
         self.step("Space on the button", self.press("space"), r"1")
-        self.assert_description(self.page.button, "1")
+        self.assert_description(self.page.button, TOOLTIP if self.announcement_event else "1")
         self.step("Return on the button", self.press("Return"), r"2")
         self.page.wait_count(2)
         self.assert_nothing_renamed()
@@ -260,7 +270,7 @@ class ScreenReaderUser(harness.ProgramTestCase):
     def test_presses_with_no_control_focused_are_heard(self):
         self.step("the window gets the focus", self.session.focus_window, WINDOW)
         self.step("a click on the button", lambda: self.click(self.page.button), r"1")
-        self.assert_description(self.window, "1")
+        self.assert_description(self.window, "" if self.announcement_event else "1")
         self.step("the button's Press action on the bus", self.press_through_bus, r"2")
         self.page.wait_count(2)
         # Quick clicks: each new count at most once and in order, the last one surely.
@@ -273,18 +283,26 @@ class ScreenReaderUser(harness.ProgramTestCase):
         self.assert_description(self.page.button, TOOLTIP)
 
     def test_a_click_while_typing_leaves_the_field_as_it_is(self):
-        """The field's description is what it is for: a count never takes its place, so
-        someone typing hears nothing new, and the field still reads as itself."""
+        """The focus stays in the field, and the field still reads as itself: its
+        description is what it is for. With Qt's announcement event the new count is
+        heard all the same; where the count would have to take the place of the field's
+        description, nothing is said for it."""
         self.step("the window gets the focus", self.session.focus_window, WINDOW)
         self.step("Tab into the field", self.press("Tab"), FIELD)
         before_click = len(self.orca.read())
-        self.click(self.page.button)
-        self.page.wait_count(1)
+        if self.announcement_event:
+            self.step("a click while typing", lambda: self.click(self.page.button), r"1")
+            self.step("Return in the field", self.press("Return"), r"")
+            self.step("a second click", lambda: self.click(self.page.button), r"2")
+        else:
+            self.click(self.page.button)
+            self.page.wait_count(1)
         self.assertIn(self.pyatspi.STATE_FOCUSED, self.bus.states(self.page.field))
         self.assert_description(self.page.field, HINT)
         self.step("Shift+Tab to the button", self.press("shift+Tab"), BUTTON)
-        self.assertEqual(self.orca.read()[before_click:self.steps[-1][1]], [],
-                         "something was said for a click while the field had the focus")
+        if not self.announcement_event:
+            self.assertEqual(self.orca.read()[before_click:self.steps[-1][1]], [],
+                             "something was said for a click while the field had the focus")
         self.assert_nothing_renamed()
 
 

@@ -6,25 +6,23 @@ class QWidget;
 
 namespace ui::qt {
 
-// Presents `text`, a live value of the page (the new count), to a listening screen
-// reader without moving the focus. The text becomes the accessible description of the
-// object that has the focus in `window` (the focused control, else the window itself),
-// as a real change of that property, announced on the accessibility bus with the new
-// text: screen readers speak a description change of the object that they track.
+// Presents `text`, the new value of the live control `source` (the count's label), to
+// a listening screen reader without moving the focus. Call it when the value has
+// changed, from the rebuild that shows it (so at most once per frame), never when the
+// value is first shown. Does nothing while no assistive technology listens
+// (QAccessible::isActive()).
 //
-// Call it when the value has changed, from the rebuild that shows it (so at most once
-// per frame), never when the value is first shown. The same text twice in a row is
-// presented once.
-//
-// The description holds the text only while that object keeps the focus. Once the
-// focus moves on, the object's own description comes back, announced as well but only
-// after the focus change has gone out, so that no screen reader reads it as news and a
-// later visit to that object repeats no old value.
-//
-// Does nothing while no assistive technology listens (QAccessible::isActive()), nor when
-// Qt's bridge to the accessibility bus is not as this relies on (said once, in the
-// debug category "ui.accessibility").
-void announceLiveText(QWidget* window, const QString& text);
+// Which way it goes is chosen when the layer is built, by Qt's version:
+// - Qt 6.8 and later (live_text_event.cpp): Qt's announcement event, polite, from
+//   `source`'s window. Heard wherever the focus is, in the field too.
+// - before 6.8 (live_text_description.cpp): the text becomes the accessible
+//   description of the object that has the focus in `source`'s window (the focused
+//   control, else the window), announced on the bus with the new text; the object's
+//   own description comes back once the focus moves on. The same text twice in a row
+//   is presented once. A focused entry field is left as it is (its description is its
+//   hint), so a press while typing is not announced. Says once, in the debug category
+//   "ui.accessibility", when Qt's bridge is not as this relies on.
+void announceLiveText(QWidget& source, const QString& text);
 
 // Gives `window` itself the keyboard focus, so that no caret blinks (and nothing wakes
 // the process) until the user asks for a field. Call it once, when the window is made;

@@ -36,7 +36,7 @@ class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, QL
       label.setText(toQString(text));
       // A new value, not the first: the rebuild that shows it says it, once.
       if (next.live && previous != nullptr) {
-        announceLiveText(label.window(), label.text());
+        announceLiveText(label, label.text());
       }
     });
     whenChanged(previous, next, &TextLabel::style, [&](const std::optional<TextStyle>& style) {
