@@ -446,7 +446,7 @@ class Session {
     if (_field.isNull() || _field != page.field) {
       return QStringLiteral("the entry field was replaced by a new one");
     }
-    if (const QString difference = fieldDifference(); !difference.isEmpty()) {
+    if (QString difference = fieldDifference(); !difference.isEmpty()) {
       return difference;
     }
     QWidget* focused = QApplication::focusWidget();
