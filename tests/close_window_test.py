@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""The built program, closed the way a window manager closes a window.
+"""The built program, closed the way a person closes a window.
 
 Starts corvale-demo on a private X server, waits until its window is on screen,
-then asks the window to close with the WM_DELETE_WINDOW message of the
-WM_PROTOCOLS convention (what a title bar's close button sends), and expects the
-process to end by itself with exit status 0 and nothing on standard error. Under
-the sanitizer build that includes the leak check at exit.
+then closes it, and expects the process to end by itself with exit status 0 and
+nothing on standard error (under the sanitizer build that includes the leak
+check at exit). Each way of closing starts the program anew:
 
-Debian's xdotool can only destroy a window (windowclose), which would not ask the
-program; so the message is sent with libX11 through ctypes, which needs nothing
-beyond the X library that Qt already depends on.
+- the WM_DELETE_WINDOW message of the WM_PROTOCOLS convention, what a title
+  bar's close button sends. Debian's xdotool can only destroy a window
+  (windowclose), which would not ask the program; so the message is sent with
+  libX11 through ctypes, which needs nothing beyond the X library that Qt
+  already depends on;
+- the desktop's keys, real key presses through xdotool: Ctrl+Q with the window
+  itself focused, and Ctrl+W after typing in the entry field.
 
 Usage: close_window_test.py path/to/corvale-demo
 """
@@ -136,6 +139,78 @@ class X:
         self.lib.XSync(self.display, 0)
 
 
+def wait_for_window(x, program):
+    deadline = time.monotonic() + TIMEOUT
+    window = None
+    while window is None and time.monotonic() < deadline and program.poll() is None:
+        window = x.window_of(program.pid)
+        time.sleep(0.05)
+    if program.poll() is not None:
+        out, err = program.communicate()
+        fail("the program ended before it was asked to (status %d): %s"
+             % (program.returncode, err.strip()))
+    if window is None:
+        fail("no window of the program appeared within %.0f s" % TIMEOUT)
+    return window
+
+
+def close_button(x, display, window):
+    if x.atom("WM_DELETE_WINDOW") not in x.cardinals(window, "WM_PROTOCOLS"):
+        fail("the window does not take part in WM_DELETE_WINDOW")
+    x.ask_to_close(window)
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool", *[str(arg) for arg in args]], check=True, timeout=TIMEOUT,
+                   env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL)
+
+
+def quit_key(x, display, window):
+    # No window manager: give the window the keyboard as a manager would.
+    xdotool(display, "windowfocus", "--sync", window)
+    xdotool(display, "key", "ctrl+q")
+
+
+def close_key_while_typing(x, display, window):
+    xdotool(display, "windowfocus", "--sync", window)
+    xdotool(display, "key", "--delay", 30, "Tab")  # into the entry field
+    xdotool(display, "type", "--delay", 30, "typed")
+    xdotool(display, "key", "ctrl+w")
+
+
+def run_case(program_path, display, what, close):
+    runtime = tempfile.mkdtemp(prefix="corvale-close-")
+    program = None
+    try:
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+        program = subprocess.Popen([program_path], env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        x = X(display)
+        window = wait_for_window(x, program)
+        time.sleep(0.2)  # let the first frame land: closing a window still starting is another test
+        if program.poll() is not None:
+            fail("the program ended by itself (status %d)" % program.returncode)
+        close(x, display, window)
+        try:
+            out, err = program.communicate(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            out, err = program.communicate()
+            fail("the program still runs %.0f s after %s" % (TIMEOUT, what))
+        if program.returncode != 0:
+            fail("exit status %d after %s; standard error:\n%s" % (program.returncode, what, err))
+        if err.strip():
+            fail("exit status 0 after %s, but standard error is not empty:\n%s" % (what, err))
+        print("ok: the program exited with 0 after " + what)
+    finally:
+        if program is not None and program.poll() is None:
+            program.kill()
+            program.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 2 or not os.access(sys.argv[1], os.X_OK):
         fail("usage: close_window_test.py path/to/corvale-demo")
@@ -145,52 +220,16 @@ def main():
     server, display = start_x_server()
     if server is None:
         fail("Xvfb did not start")
-    runtime = tempfile.mkdtemp(prefix="corvale-close-")
-    program = None
     try:
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
-        env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
-        program = subprocess.Popen([sys.argv[1]], env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
-        x = X(display)
-        deadline = time.monotonic() + TIMEOUT
-        window = None
-        while window is None and time.monotonic() < deadline and program.poll() is None:
-            window = x.window_of(program.pid)
-            time.sleep(0.05)
-        if program.poll() is not None:
-            out, err = program.communicate()
-            fail("the program ended before it was asked to (status %d): %s"
-                 % (program.returncode, err.strip()))
-        if window is None:
-            fail("no window of the program appeared within %.0f s" % TIMEOUT)
-        delete = x.atom("WM_DELETE_WINDOW")
-        if delete not in x.cardinals(window, "WM_PROTOCOLS"):
-            fail("the window does not take part in WM_DELETE_WINDOW")
-        time.sleep(0.2)  # let the first frame land: closing a window still starting is another test
-        if program.poll() is not None:
-            fail("the program ended by itself (status %d)" % program.returncode)
-        x.ask_to_close(window)
-        try:
-            out, err = program.communicate(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            out, err = program.communicate()
-            fail("the program still runs %.0f s after its window was asked to close" % TIMEOUT)
-        if program.returncode != 0:
-            fail("exit status %d after the window was closed; standard error:\n%s"
-                 % (program.returncode, err))
-        if err.strip():
-            fail("exit status 0, but standard error is not empty:\n" + err)
-        print("ok: the window closed on WM_DELETE_WINDOW and the program exited with 0")
+        run_case(sys.argv[1], display, "WM_DELETE_WINDOW (the close button)", close_button)
+        if shutil.which("xdotool") is None:
+            print("SKIPPED: the desktop's keys need xdotool (install it with: scripts/deps test)")
+            sys.exit(SKIP)
+        run_case(sys.argv[1], display, "Ctrl+Q", quit_key)
+        run_case(sys.argv[1], display, "Ctrl+W with the focus in the field", close_key_while_typing)
     finally:
-        if program is not None and program.poll() is None:
-            program.kill()
-            program.wait()
         server.terminate()
         server.wait()
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/build_context.h"
 #include "ui/controls.h"
@@ -47,6 +49,32 @@ class ProgrammableState final : public ui::StateObject<ProgrammablePage> {
 
 std::unique_ptr<ui::StateObjectBase> ProgrammablePage::createState() const {
   return std::make_unique<ProgrammableState>();
+}
+
+// A stateful kind whose setting comes from the page above it; each build adds
+// the setting it saw to `log`.
+struct Inner {
+  using Role = ui::Stateful;
+  int setting = 0;
+  std::vector<int>* log = nullptr;
+
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+  friend bool operator==(const Inner&, const Inner&) = default;
+};
+
+class InnerState final : public ui::StateObject<Inner> {
+ public:
+  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
+    description().log->push_back(description().setting);
+    return ui::TextLabel{.text = std::to_string(description().setting)};
+  }
+  void change() {
+    requestUpdate([] {});
+  }
+};
+
+std::unique_ptr<ui::StateObjectBase> Inner::createState() const {
+  return std::make_unique<InnerState>();
 }
 
 // A family unlike the default theme's blue, so that a control which falls back to
@@ -99,6 +127,8 @@ class LayerTest : public QObject {
   void entryFieldKeepsItsStateWhenSiblingsChange();
   void requestsBeforeAFrameRebuildOnce();
   void requestAfterPageIsGoneDoesNothing();
+  void parentsRebuildBeforeTheirChildren();
+  void goneButtonNeverCallsAHandler();
   void themeIsInForceBelowTheShell();
   void themeSwappedAtRunTimeRepaintsWithoutReplacing();
 };
@@ -211,6 +241,62 @@ void LayerTest::requestAfterPageIsGoneDoesNothing() {
   }
   press();                            // the page is gone: nothing happens, nothing crashes
   QCoreApplication::processEvents();  // nor when the pending flush would have run
+}
+
+void LayerTest::parentsRebuildBeforeTheirChildren() {
+  Fixture f;
+  std::vector<int> built;
+  int setting = 1;
+  f.show([&] { return Inner{.setting = setting, .log = &built}; });
+  auto& inner = static_cast<InnerState&>(*f.tree.findState(typeid(Inner)));
+  // The child asks first, then the page above it, whose rebuild gives the child a
+  // new setting: the child is built once, with that setting.
+  built.clear();
+  inner.change();
+  f.state.change([&] { setting = 2; });
+  const ui::Probe before = ui::probe();
+  f.tree.flush();
+  QCOMPARE(built, std::vector<int>{2});
+  QCOMPARE(ui::probe().rebuilds - before.rebuilds, 2U);
+  QCOMPARE(f.tree.window()->findChild<QLabel*>()->text(), QStringLiteral("2"));
+  // A child that asks in the frame in which the page above takes it away is not
+  // built at all.
+  built.clear();
+  inner.change();
+  f.state.change([&] { f.state.describe = [] { return ui::TextLabel{.text = "gone"}; }; });
+  f.tree.flush();
+  QVERIFY(built.empty());
+  QVERIFY(f.tree.findState(typeid(Inner)) == nullptr);
+  QCOMPARE(f.tree.window()->findChild<QLabel*>()->text(), QStringLiteral("gone"));
+}
+
+void LayerTest::goneButtonNeverCallsAHandler() {
+  Fixture f;
+  int oldPresses = 0;
+  int newPresses = 0;
+  const auto button = [](std::function<void()> onPress) {
+    return ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Go", .onPress = std::move(onPress)};
+  };
+  f.show([&] { return ui::Column{.children = {button([&] { ++oldPresses; })}}; });
+  QPointer<QAbstractButton> old = f.tree.window()->findChild<QAbstractButton*>();
+  QTest::keyClick(old, Qt::Key_Return);
+  QCOMPARE(oldPresses, 1);
+  // Another kind takes the button's place, and a new button the next place.
+  f.show([&] {
+    return ui::Column{
+        .children = {ui::TextLabel{.text = "in its place"}, button([&] { ++newPresses; })}};
+  });
+  QVERIFY(old);  // out of the window, its deletion still queued
+  QVERIFY(f.tree.window()->findChild<QAbstractButton*>() != old);
+  // A key that was on its way to the old button, and a click it emits itself
+  // before it goes, press nothing: the old handler is gone with its element.
+  QTest::keyClick(old, Qt::Key_Return);
+  old->click();
+  QCOMPARE(oldPresses, 1);
+  QCOMPARE(newPresses, 0);
+  QTRY_VERIFY(old.isNull());
+  QTest::keyClick(f.tree.window()->findChild<QAbstractButton*>(), Qt::Key_Return);
+  QCOMPARE(newPresses, 1);
 }
 
 void LayerTest::themeIsInForceBelowTheShell() {

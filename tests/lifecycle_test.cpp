@@ -59,6 +59,7 @@ void LifecycleTest::startAndCloseAHundredTimes() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Used a little each time, so that every round presses, rebuilds and edits.
     const Page page = Page::find(window);
+    QVERIFY2(page, qPrintable(page.error));
     QTest::mouseClick(page.button, Qt::LeftButton);
     page.field->setFocus();
     typeText(page.field, QStringLiteral("round"));
@@ -96,6 +97,7 @@ void LifecycleTest::closingWithARebuildPending() {
     QPointer<QWidget> window = host.tree()->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const Page page = Page::find(window);
+    QVERIFY2(page, qPrintable(page.error));
     auto pressThenClose = [&] {
       for (int i = 0; i < presses; ++i) {
         QTest::mouseClick(page.button, Qt::LeftButton);

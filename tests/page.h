@@ -31,6 +31,9 @@ inline void typeText(QWidget* widget, const QString& text) {
   }
 }
 
+// The page's controls, found afresh. A fixture does not stop the test binary:
+// where the page cannot be found, `error` says why and the test in progress
+// fails at its `QVERIFY2(page, qPrintable(page.error))`.
 struct Page {
   QWidget* window = nullptr;
   QLabel* title = nullptr;
@@ -38,6 +41,9 @@ struct Page {
   QLabel* count = nullptr;
   QLineEdit* field = nullptr;
   QAbstractButton* button = nullptr;
+  QString error;
+
+  explicit operator bool() const { return error.isEmpty(); }
 
   static Page find(QWidget* window) {
     Page page;
@@ -52,14 +58,21 @@ struct Page {
         others << label;
       }
     }
-    // The count is the one label left: a stray label must not pass for it.
-    if (others.size() != 1) {
-      qFatal("the page shows %d labels besides its title and its line; the count must be the one",
-             static_cast<int>(others.size()));
-    }
-    page.count = others.constFirst();
     page.field = window->findChild<QLineEdit*>();
     page.button = window->findChild<QAbstractButton*>();
+    // The count is the one label left: a stray label must not pass for it.
+    if (others.size() == 1) {
+      page.count = others.constFirst();
+    } else {
+      page.error = QStringLiteral(
+                       "the page shows %1 labels besides its title and its line; the count must "
+                       "be the one")
+                       .arg(others.size());
+    }
+    if (page.title == nullptr || page.line == nullptr || page.field == nullptr ||
+        page.button == nullptr) {
+      page.error = QStringLiteral("the page lacks its title, its line, its field or its button");
+    }
     return page;
   }
 
@@ -74,13 +87,19 @@ class RunningApp {
     app::main();
     window()->resize(480, 640);
     window()->activateWindow();
-    if (!QTest::qWaitForWindowActive(window())) {
-      qFatal("the window never became active");
-    }
+    _active = QTest::qWaitForWindowActive(window());
   }
 
   [[nodiscard]] QWidget* window() const { return _host.tree()->window(); }
-  [[nodiscard]] Page page() const { return Page::find(window()); }
+  // The page, once its window is active.
+  [[nodiscard]] Page page() const {
+    if (!_active) {
+      Page none;
+      none.error = QStringLiteral("the window never became active");
+      return none;
+    }
+    return Page::find(window());
+  }
   [[nodiscard]] app::MyHomePageState& state() const {
     return static_cast<app::MyHomePageState&>(*_host.tree()->findState(typeid(app::MyHomePage)));
   }
@@ -88,4 +107,5 @@ class RunningApp {
  private:
   int _argc = 0;
   ui::qt::Host _host;
+  bool _active = false;
 };

@@ -3,11 +3,16 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
-#include <QToolTip>
+#include <QMouseEvent>
+#include <QWindow>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "page.h"
 #include "ui/probe.h"
@@ -21,16 +26,16 @@ class PageTest : public QObject {
   void windowTitleIsTheApplicationsNotThePages();
   void pressesRaiseCount_data();
   void pressesRaiseCount();
-  void burstOfPressesIsOneRebuild();
+  void burstOfInputIsOneRebuildBeforeTheFrame();
   void pressSetsOneProperty();
   void countWrapsFromLargestToSmallest();
   void typedTextSurvivesPresses();
   void typingAndClearingChangeNothingElse();
-  void hintShowsOnlyWhileEmpty();
-  void fieldOffersClipboardEditing();
+  void editingKeysActAsInAPlainLineEdit();
+  void desktopKeysCloseTheWindow_data();
+  void desktopKeysCloseTheWindow();
   void pasteAtTheFieldsLimitKeepsWholeCharacters();
   void keyboardPressesTheButton();
-  void tooltipShowsOnHover();
   void accessibleNamesAndRoles();
   void pageIsEnglishLeftToRight();
 };
@@ -46,13 +51,18 @@ void click(QAbstractButton* button) {
 void PageTest::startsOnTheHomePageAtZero() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   // The first and only window is the home page: no splash, no other page.
   QCOMPARE(QApplication::topLevelWidgets().count(), 1);
   QVERIFY(page.window->isVisible());
-  QVERIFY(page.title && page.line && page.count && page.field && page.button);
   QCOMPARE(page.title->text(), QStringLiteral("Corvale Demo Home Page"));
   QCOMPARE(page.count->text(), QStringLiteral("0"));
   QVERIFY(page.field->text().isEmpty());
+  // The field's hint is a hint, not text in it (tests/e2e/test_x11.py sees it
+  // drawn while the field is empty, and gone while it holds text), and no control
+  // has the keyboard focus at start.
+  QCOMPARE(page.field->placeholderText(), QStringLiteral("Enter text"));
+  QVERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == page.window);
   for (QWidget* control : {static_cast<QWidget*>(page.title), static_cast<QWidget*>(page.line),
                            static_cast<QWidget*>(page.count), static_cast<QWidget*>(page.field),
                            static_cast<QWidget*>(page.button)}) {
@@ -75,9 +85,11 @@ void PageTest::startsOnTheHomePageAtZero() {
 
 void PageTest::windowTitleIsTheApplicationsNotThePages() {
   RunningApp app;
+  const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   QCOMPARE(app.window()->windowTitle(), QStringLiteral("Corvale Demo"));
   QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Corvale Demo"));
-  QCOMPARE(app.page().title->text(), QStringLiteral("Corvale Demo Home Page"));
+  QCOMPARE(page.title->text(), QStringLiteral("Corvale Demo Home Page"));
 }
 
 void PageTest::pressesRaiseCount_data() {
@@ -93,6 +105,7 @@ void PageTest::pressesRaiseCount() {
   QFETCH(QString, shown);
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   for (int i = 0; i < presses; ++i) {
     click(page.button);
     Page::nextFrame();
@@ -100,23 +113,105 @@ void PageTest::pressesRaiseCount() {
   QCOMPARE(page.count->text(), shown);
 }
 
-void PageTest::burstOfPressesIsOneRebuild() {
+namespace {
+
+// Every paint of a widget, with the rebuilds done by then, the count's text as
+// it was painted, and whether the input had all been delivered.
+class PaintLog final : public QObject {
+ public:
+  struct Paint {
+    QObject* widget;
+    std::uint64_t rebuilds;
+    QString count;
+    bool afterInput;
+  };
+
+  PaintLog(const Page& page, QObject* lastInput) : _count(page.count), _lastInput(lastInput) {
+    qApp->installEventFilter(this);
+  }
+  PaintLog(const PaintLog&) = delete;
+  PaintLog& operator=(const PaintLog&) = delete;
+  ~PaintLog() override { qApp->removeEventFilter(this); }
+
+  std::vector<Paint> paints;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      paints.push_back({watched, ui::probe().rebuilds, _count->text(), _afterInput});
+    } else if (event->type() == QEvent::KeyRelease && watched == _lastInput) {
+      _afterInput = true;
+    }
+    return false;
+  }
+
+ private:
+  QLabel* _count;
+  QObject* _lastInput;
+  bool _afterInput = false;
+};
+
+// Queue input for `widget`'s window as the window system queues it: the event
+// loop delivers it, and what it posts is handled after it.
+void queueClick(QWidget* widget) {
+  QWindow* window = widget->window()->windowHandle();
+  const QPoint centre = widget->rect().center();
+  const QPointF local(widget->mapTo(widget->window(), centre));
+  const QPointF global(widget->mapToGlobal(centre));
+  QCoreApplication::postEvent(
+      window, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      window, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
+                              Qt::NoButton, Qt::NoModifier));
+}
+void queueKey(QWidget* window, Qt::Key key, const QString& text) {
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QCoreApplication::postEvent(window->windowHandle(),
+                                new QKeyEvent(type, key, Qt::NoModifier, text));
+  }
+}
+
+}  // namespace
+
+void PageTest::burstOfInputIsOneRebuildBeforeTheFrame() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  page.field->setFocus();
+  QTest::qWait(50);  // the first frames are painted
   const ui::Probe before = ui::probe();
+  PaintLog log(page, page.field);
+  // Five clicks and a key typed in the field, all before the event loop runs:
+  // the first click asks for a rebuild, and the clicks and the key ask for frames
+  // (the button paints itself at once as it is pressed; the field asks to be
+  // painted).
   for (int i = 0; i < 5; ++i) {
-    click(page.button);  // all five land before the event loop reaches the next frame
+    queueClick(page.button);
   }
-  QCOMPARE(page.count->text(), QStringLiteral("0"));  // not yet rebuilt...
-  Page::nextFrame();
-  QCOMPARE(page.count->text(), QStringLiteral("5"));  // ...and every press counted
-  QCOMPARE(ui::probe().flushes - before.flushes, 1U);
+  queueKey(page.window, Qt::Key_X, QStringLiteral("x"));
+  QTRY_COMPARE(page.count->text(), QStringLiteral("5"));  // every press counted...
+  QCOMPARE(ui::probe().flushes - before.flushes, 1U);     // ...in one rebuild
   QCOMPARE(ui::probe().rebuilds - before.rebuilds, 1U);
+  QCOMPARE(page.field->text(), QStringLiteral("x"));
+  // The frame that follows is painted after that rebuild: it shows the new count
+  // and the key together, and no paint after the input shows the old count.
+  std::vector<QObject*> painted;
+  for (const PaintLog::Paint& paint : log.paints) {
+    if (paint.afterInput) {
+      QCOMPARE(paint.rebuilds - before.rebuilds, 1U);
+      QCOMPARE(paint.count, QStringLiteral("5"));
+      painted.push_back(paint.widget);
+    }
+  }
+  QVERIFY(std::find(painted.begin(), painted.end(), page.count) != painted.end());
+  QVERIFY(std::find(painted.begin(), painted.end(), page.field) != painted.end());
 }
 
 void PageTest::pressSetsOneProperty() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   const ui::Probe before = ui::probe();
   click(page.button);
   Page::nextFrame();
@@ -134,6 +229,7 @@ void PageTest::countWrapsFromLargestToSmallest() {
   app::MyHomePageStateTestAccess::setCounter(app.state(),
                                              std::numeric_limits<std::int64_t>::max() - 1);
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   const std::array expected = {"9223372036854775807", "-9223372036854775808",
                                "-9223372036854775807"};
   for (const char* text : expected) {
@@ -146,6 +242,7 @@ void PageTest::countWrapsFromLargestToSmallest() {
 void PageTest::typedTextSurvivesPresses() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   page.field->setFocus();
   typeText(page.field, QStringLiteral("héllo wörld"));
   QTest::keyClick(page.field, Qt::Key_Left, Qt::ShiftModifier);
@@ -169,6 +266,7 @@ void PageTest::typedTextSurvivesPresses() {
 void PageTest::typingAndClearingChangeNothingElse() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   click(page.button);
   click(page.button);
   Page::nextFrame();
@@ -185,43 +283,112 @@ void PageTest::typingAndClearingChangeNothingElse() {
   QCOMPARE(ui::probe().propertiesSet, before.propertiesSet);
 }
 
-void PageTest::hintShowsOnlyWhileEmpty() {
-  RunningApp app;
-  const Page page = app.page();
-  QCOMPARE(page.field->placeholderText(), QStringLiteral("Enter text"));
-  QVERIFY(page.field->text().isEmpty());  // the hint is not text in the field
-  QVERIFY(!page.field->hasFocus());       // nothing takes the focus at start
-  const QImage empty = page.field->grab().toImage();
-  page.field->setFocus();
-  QTest::keyClick(page.field, Qt::Key_X);
-  QTest::keyClick(page.field, Qt::Key_Backspace);
-  page.field->clearFocus();
-  QCOMPARE(page.field->grab().toImage(), empty);  // the hint is back once emptied
-  page.field->setFocus();
-  QTest::keyClick(page.field, Qt::Key_X);
-  page.field->clearFocus();
-  QCOMPARE(page.field->text(), QStringLiteral("x"));
-  QVERIFY(page.field->grab().toImage() != empty);  // and gone while there is text
+namespace {
+
+// Where a plain line edit and the page's field differ, if they do.
+QString difference(const QLineEdit& field, const QLineEdit& plain) {
+  const auto state = [](const QLineEdit& edit) {
+    return QStringLiteral("\"%1\" shown as \"%2\", caret %3, selected \"%4\", undo %5, redo %6")
+        .arg(edit.text(), edit.displayText())
+        .arg(edit.cursorPosition())
+        .arg(edit.selectedText())
+        .arg(edit.isUndoAvailable())
+        .arg(edit.isRedoAvailable());
+  };
+  return state(field) == state(plain) ? QString()
+                                      : QStringLiteral("the field: %1; a plain line edit: %2")
+                                            .arg(state(field), state(plain));
 }
 
-void PageTest::fieldOffersClipboardEditing() {
+}  // namespace
+
+void PageTest::editingKeysActAsInAPlainLineEdit() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  QLineEdit plain;
   page.field->setFocus();
-  QTest::keyClicks(page.field, QStringLiteral("copy me"));
-  QTest::keyClick(page.field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(page.field, Qt::Key_X, Qt::ControlModifier);  // cut
-  QVERIFY(page.field->text().isEmpty());
-  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copy me"));
-  QTest::keyClick(page.field, Qt::Key_V, Qt::ControlModifier);
-  QTest::keyClick(page.field, Qt::Key_V, Qt::ControlModifier);
-  QCOMPARE(page.field->text(), QStringLiteral("copy mecopy me"));
-  QVERIFY(page.field->echoMode() == QLineEdit::Normal);  // nothing hidden
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const std::array keys = {
+      Key{Qt::Key_C, {}},
+      Key{Qt::Key_O, {}},
+      Key{Qt::Key_P, {}},
+      Key{Qt::Key_Y, {}},
+      Key{Qt::Key_A, Qt::ControlModifier},  // select all
+      Key{Qt::Key_C, Qt::ControlModifier},  // copy
+      Key{Qt::Key_End, {}},
+      Key{Qt::Key_V, Qt::ControlModifier},   // paste
+      Key{Qt::Key_Home, Qt::ShiftModifier},  // select to the start
+      Key{Qt::Key_X, Qt::ControlModifier},   // cut
+      Key{Qt::Key_V, Qt::ControlModifier},
+      Key{Qt::Key_V, Qt::ControlModifier},
+      Key{Qt::Key_Z, Qt::ControlModifier},                      // undo
+      Key{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},  // redo
+      Key{Qt::Key_Backspace, Qt::ControlModifier},              // a word back
+      Key{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier},
+      Key{Qt::Key_Insert, Qt::ControlModifier},  // copy, the other way
+      Key{Qt::Key_Delete, {}},
+      Key{Qt::Key_Insert, Qt::ShiftModifier},  // paste, the other way
+  };
+  for (const Key& key : keys) {
+    QTest::keyClick(page.field, key.key, key.modifiers);
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    QTest::keyClick(&plain, key.key, key.modifiers);
+    const QString where = QKeySequence(key.key | key.modifiers).toString();
+    QVERIFY2(difference(*page.field, plain).isEmpty(),
+             qPrintable(where + QStringLiteral(": ") + difference(*page.field, plain)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QVERIFY2(page.window->isVisible(), qPrintable(where + QStringLiteral(" closed the window")));
+  }
+  QVERIFY(!page.field->text().isEmpty());  // the keys did edit
+}
+
+void PageTest::desktopKeysCloseTheWindow_data() {
+  QTest::addColumn<QKeySequence::StandardKey>("key");
+  QTest::addColumn<QString>("focus");
+  for (const auto& [key, name] :
+       {std::pair{QKeySequence::Close, "close"}, std::pair{QKeySequence::Quit, "quit"}}) {
+    for (const char* focus : {"window", "field", "button"}) {
+      QTest::addRow("%s, focus on the %s", name, focus) << key << QString::fromLatin1(focus);
+    }
+  }
+}
+
+void PageTest::desktopKeysCloseTheWindow() {
+  QFETCH(QKeySequence::StandardKey, key);
+  QFETCH(QString, focus);
+  RunningApp app;
+  const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+  if (bindings.isEmpty()) {
+    QSKIP("this platform has no binding for the key (tests/close_window_test.py has X11's)");
+  }
+  if (focus == QLatin1String("field")) {
+    page.field->setFocus();
+    QTest::keyClicks(page.field, QStringLiteral("typed"));
+  } else if (focus == QLatin1String("button")) {
+    page.field->setFocus();
+    QTest::keyClick(page.field, Qt::Key_Tab);
+    QVERIFY(page.button->hasFocus());
+  }
+  QWidget* target =
+      QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : page.window;
+  for (const QKeySequence& binding : bindings) {
+    page.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(page.window));
+    QTest::keySequence(target, binding);
+    QTRY_VERIFY2(!page.window->isVisible(), qPrintable(binding.toString()));
+  }
 }
 
 void PageTest::pasteAtTheFieldsLimitKeepsWholeCharacters() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   page.field->setFocus();
   const qsizetype room = page.field->maxLength();
   // The limit falls between the two halves of the emoji.
@@ -239,6 +406,7 @@ void PageTest::pasteAtTheFieldsLimitKeepsWholeCharacters() {
 void PageTest::keyboardPressesTheButton() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   page.field->setFocus();
   QTest::keyClick(page.window, Qt::Key_Tab);
   QVERIFY(page.button->hasFocus());
@@ -251,21 +419,15 @@ void PageTest::keyboardPressesTheButton() {
   QCOMPARE(page.count->text(), QStringLiteral("3"));
 }
 
-void PageTest::tooltipShowsOnHover() {
-  RunningApp app;
-  const Page page = app.page();
-  QTest::mouseMove(page.window, QPoint(5, 100));
-  QTest::mouseMove(page.button, page.button->rect().center());
-  QVERIFY(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
-  QCOMPARE(QToolTip::text(), QStringLiteral("Increment"));
-}
-
 void PageTest::accessibleNamesAndRoles() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   QAccessibleInterface* button = QAccessible::queryAccessibleInterface(page.button);
   QCOMPARE(button->role(), QAccessible::Button);
   QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Increment"));
+  // Its tooltip says the same (tests/e2e/test_x11.py hovers over it to see it).
+  QCOMPARE(page.button->toolTip(), QStringLiteral("Increment"));
   QAccessibleInterface* count = QAccessible::queryAccessibleInterface(page.count);
   QCOMPARE(count->role(), QAccessible::StaticText);
   QCOMPARE(count->text(QAccessible::Name), QStringLiteral("0"));
@@ -283,6 +445,7 @@ void PageTest::accessibleNamesAndRoles() {
 void PageTest::pageIsEnglishLeftToRight() {
   RunningApp app;
   const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
   QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
   QCOMPARE(page.window->locale().name(), QStringLiteral("en_US"));
   QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);

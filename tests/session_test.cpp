@@ -2,8 +2,10 @@
 // presses, bursts of presses within one frame, typing in many scripts, pastes of
 // up to a megabyte, select all, cut, undo, focus moving with the keyboard, and
 // the window resized from its minimum to 8K. After every step the count is the
-// number of presses (modulo 2^64, as the application wraps it), the field holds
-// exactly what a model of the same edits holds, and Qt printed no warning.
+// number of presses (modulo 2^64, as the application wraps it), the field is
+// exactly as a plain QLineEdit fed the same events (its text, caret, selection,
+// what it leaves on the clipboard and what it can undo and redo), and Qt printed
+// no warning.
 //
 // Every session is reproducible from its seed, which the log and every failure
 // print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] page runs that one session.
@@ -30,120 +32,50 @@
 
 namespace {
 
-// What the user sees of the entry field, and what an edit does to it. The rules
-// are those of a one-line field as people know it: typing and pasting replace
-// the selection; a paste keeps its line breaks, tabs and other control
-// characters (the field shows them as spaces but keeps them); the field holds at
-// most `capacity` UTF-16 units and drops what would go past it, never half a
-// character (see type()); undo reverts one edit at a time, where consecutive
-// typing is one edit, and each paste, each removal of a selection (with the
-// typing that follows it) is one; moving the keyboard focus in with Tab selects
-// the whole text, moving it out deselects.
-struct FieldModel {
-  // The field's limit: the widget's own default, which nothing in the page
-  // changes. A megabyte pasted at once keeps its first 32767 units.
-  static constexpr qsizetype capacity = 32767;
+// What the page's field must be: a plain line edit, fed the same key, input
+// method and focus events, whose text, caret, selection and undo history it
+// matches after every step. It holds the keyboard focus only in name: the page
+// has the real one, so its focus changes reach this one as events.
+class PlainField {
+ public:
+  QLineEdit* widget() { return &_edit; }
+  [[nodiscard]] const QLineEdit& edit() const { return _edit; }
 
-  struct Snapshot {
-    QString text;
-    qsizetype cursor = 0;
-    qsizetype selectionStart = 0;
-    qsizetype selectionEnd = 0;
-  };
-
-  Snapshot now;
-  std::vector<Snapshot> undoStack;  // the state before each edit
-  bool editOpen = false;            // typing now joins the last edit
-
-  [[nodiscard]] bool hasSelection() const { return now.selectionStart < now.selectionEnd; }
-  [[nodiscard]] QString selectedText() const {
-    return now.text.mid(now.selectionStart, now.selectionEnd - now.selectionStart);
+  void focus(QEvent::Type type, Qt::FocusReason reason) {
+    QFocusEvent event(type, reason);
+    QCoreApplication::sendEvent(&_edit, &event);
   }
 
-  void deselect() { now.selectionStart = now.selectionEnd = 0; }
-
-  void beginEdit() {
-    undoStack.push_back(now);
-    editOpen = true;
+  // The one thing the page's field does that a plain one does not: where its
+  // limit falls inside a character, it keeps no half of it (a code unit that is
+  // no text at all), and that correction, like any text set anew, starts its
+  // undo history afresh. Brings this field to that point; says whether it did.
+  bool dropHalfCharacters() {
+    QString text = _edit.text();
+    qsizetype caret = _edit.cursorPosition();
+    bool dropped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const bool pairStart =
+          text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+      if (pairStart) {
+        ++i;
+      } else if (text[i].isSurrogate()) {
+        if (i < caret) {
+          --caret;
+        }
+        text.remove(i--, 1);
+        dropped = true;
+      }
+    }
+    if (dropped) {
+      _edit.setText(text);
+      _edit.setCursorPosition(static_cast<int>(caret));
+    }
+    return dropped;
   }
 
-  void removeSelection() {
-    if (!hasSelection()) {
-      return;
-    }
-    beginEdit();  // a removal always starts an edit of its own
-    now.text.remove(now.selectionStart, now.selectionEnd - now.selectionStart);
-    now.cursor = now.selectionStart;
-    deselect();
-  }
-
-  // Typing one key, or an input method committing its text.
-  void type(const QString& text) {
-    removeSelection();
-    QString kept = text.left(capacity - now.text.size());
-    if (!kept.isEmpty() && kept.back().isHighSurrogate()) {
-      // The limit fell inside a character: the field keeps no half of it, and
-      // setting its text anew that way starts its undo history afresh.
-      kept.chop(1);
-      now.text.insert(now.cursor, kept);
-      now.cursor += kept.size();
-      undoStack.clear();
-      editOpen = false;
-      return;
-    }
-    if (kept.isEmpty()) {
-      return;
-    }
-    if (!editOpen) {
-      beginEdit();
-    }
-    now.text.insert(now.cursor, kept);
-    now.cursor += kept.size();
-  }
-
-  void paste(const QString& clipboard) {
-    if (clipboard.isEmpty() && !hasSelection()) {
-      return;
-    }
-    editOpen = false;
-    type(clipboard);
-    editOpen = false;
-  }
-
-  // Says what went to the clipboard, if anything.
-  bool cut(QString& clipboard) {
-    if (!hasSelection()) {
-      return false;
-    }
-    clipboard = selectedText();
-    removeSelection();
-    return true;
-  }
-
-  void selectAll() {
-    if (now.text.isEmpty()) {
-      return;
-    }
-    now.selectionStart = 0;
-    now.selectionEnd = now.cursor = now.text.size();
-    editOpen = false;  // the caret moved: the next typing is a new edit
-  }
-
-  void undo() {
-    if (undoStack.empty()) {
-      return;
-    }
-    now = undoStack.back();
-    undoStack.pop_back();
-    editOpen = false;
-  }
-
-  void focusIn() {
-    if (!hasSelection()) {
-      selectAll();
-    }
-  }
-  void focusOut() { deselect(); }
+ private:
+  QLineEdit _edit;
 };
 
 enum class Focus { field, button };
@@ -267,7 +199,10 @@ class Session {
     const auto restore = qScopeGuard([] { qInstallMessageHandler(runnersHandler); });
     QString error = start();
     for (int step = 1; step <= steps && error.isEmpty(); ++step) {
-      const QString what = takeStep();
+      QString what = takeStep();
+      if (_plain.dropHalfCharacters()) {
+        what += QStringLiteral(" (reaching the limit inside a character)");
+      }
       remember(step, what);
       error = check();
       if (!error.isEmpty()) {
@@ -279,6 +214,9 @@ class Session {
 
  private:
   QString start() {
+    if (const Page page = _app.page(); !page) {
+      return page.error;
+    }
     // The count is not shown as seeded until the first press redraws it.
     if (_count != 0) {
       press();
@@ -287,7 +225,7 @@ class Session {
     // The keyboard focus starts on the window; Tab takes it to the field.
     QTest::keyClick(_app.window(), Qt::Key_Tab);
     _focus = Focus::field;
-    _model.focusIn();
+    _plain.focus(QEvent::FocusIn, Qt::TabFocusReason);
     Page::nextFrame();
     return check();
   }
@@ -323,18 +261,13 @@ class Session {
       return pasteAgain();
     }
     if (roll < 730) {
-      return shortcut(Qt::Key_A, QStringLiteral("select all"), [this] { _model.selectAll(); });
+      return shortcut(Qt::Key_A, QStringLiteral("select all"));
     }
     if (roll < 780) {
-      return shortcut(Qt::Key_X, QStringLiteral("cut"), [this] {
-        QString cut;
-        if (_model.cut(cut)) {
-          _clipboard = cut;
-        }
-      });
+      return shortcut(Qt::Key_X, QStringLiteral("cut"));
     }
     if (roll < 850) {
-      return shortcut(Qt::Key_Z, QStringLiteral("undo"), [this] { _model.undo(); });
+      return shortcut(Qt::Key_Z, QStringLiteral("undo"));
     }
     if (roll < 930) {
       return moveFocus();
@@ -350,6 +283,21 @@ class Session {
     ++_count;  // wraps modulo 2^64, as the page's count does
   }
 
+  // Sends a key press and release to whatever has the keyboard focus and, while
+  // that is the page's field, the same to the plain one.
+  void key(Qt::Key code, const QString& text, Qt::KeyboardModifiers modifiers) {
+    QTest::sendKeyEvent(QTest::Click, keyboard(), code, text, modifiers);
+    if (_focus == Focus::field) {
+      QTest::sendKeyEvent(QTest::Click, _plain.widget(), code, text, modifiers);
+    }
+  }
+  void key(char ascii, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(keyboard(), ascii, modifiers);
+    if (_focus == Focus::field) {
+      QTest::keyClick(_plain.widget(), ascii, modifiers);
+    }
+  }
+
   // A run of key presses, each with one character, to whatever has the focus.
   QString typeKeys() {
     const auto& keys = keyTexts();
@@ -361,15 +309,12 @@ class Session {
       if (text.size() == 1 && text.at(0).unicode() < 0x80) {
         // Printable ASCII comes with its key code, as from a keyboard; a space on
         // the focused button presses it.
-        QTest::keyClick(keyboard(), text.at(0).toLatin1());
+        key(text.at(0).toLatin1());
         if (_focus == Focus::button && text == QLatin1String(" ")) {
           ++_count;
         }
       } else {
-        QTest::sendKeyEvent(QTest::Click, keyboard(), Qt::Key_unknown, text, Qt::NoModifier);
-      }
-      if (_focus == Focus::field) {
-        _model.type(text);
+        key(Qt::Key_unknown, text, Qt::NoModifier);
       }
     }
     Page::nextFrame();
@@ -382,7 +327,9 @@ class Session {
     event.setCommitString(text);
     QCoreApplication::sendEvent(keyboard(), &event);
     if (_focus == Focus::field) {
-      _model.type(text);
+      QInputMethodEvent same;
+      same.setCommitString(text);
+      QCoreApplication::sendEvent(_plain.widget(), &same);
     }
     Page::nextFrame();
     return QStringLiteral("input method commits %1").arg(shown(text));
@@ -390,21 +337,25 @@ class Session {
 
   QString paste(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
-    _clipboard = text;
     return pasteAgain();
   }
 
   QString pasteAgain() {
-    return shortcut(Qt::Key_V, QStringLiteral("paste %1").arg(shown(_clipboard)),
-                    [this] { _model.paste(_clipboard); });
+    return shortcut(Qt::Key_V,
+                    QStringLiteral("paste %1").arg(shown(QGuiApplication::clipboard()->text())));
   }
 
-  // A Ctrl shortcut to whatever has the focus; only the field acts on it.
-  template <class Effect>
-  QString shortcut(Qt::Key key, const QString& what, Effect effect) {
-    QTest::keyClick(keyboard(), key, Qt::ControlModifier);
+  // A Ctrl shortcut to whatever has the focus; only the field acts on it. What
+  // the page's field leaves on the clipboard, the plain one must leave there too.
+  QString shortcut(Qt::Key code, const QString& what) {
+    QTest::keyClick(keyboard(), code, Qt::ControlModifier);
     if (_focus == Focus::field) {
-      effect();
+      const QString clipboard = QGuiApplication::clipboard()->text();
+      QTest::keyClick(_plain.widget(), code, Qt::ControlModifier);
+      if (QGuiApplication::clipboard()->text() != clipboard) {
+        _mismatch = QStringLiteral("the field left %1 on the clipboard, a plain line edit %2")
+                        .arg(shown(clipboard), shown(QGuiApplication::clipboard()->text()));
+      }
     }
     Page::nextFrame();
     return what + (_focus == Focus::field ? QString() : QStringLiteral(" (on the button)"));
@@ -416,12 +367,13 @@ class Session {
     const bool back = _random() % 2 == 0;
     QTest::keyClick(keyboard(), back ? Qt::Key_Backtab : Qt::Key_Tab,
                     back ? Qt::ShiftModifier : Qt::NoModifier);
+    const Qt::FocusReason reason = back ? Qt::BacktabFocusReason : Qt::TabFocusReason;
     if (_focus == Focus::field) {
-      _model.focusOut();
+      _plain.focus(QEvent::FocusOut, reason);
       _focus = Focus::button;
     } else {
       _focus = Focus::field;
-      _model.focusIn();
+      _plain.focus(QEvent::FocusIn, reason);
     }
     Page::nextFrame();
     return back ? QStringLiteral("shift+tab") : QStringLiteral("tab");
@@ -430,20 +382,17 @@ class Session {
   // Space, Return or Enter: on the button a press, in the field nothing.
   QString pressWithKeyboard() {
     static constexpr std::array keys = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
-    const Qt::Key key = keys[_random() % 3];
-    if (key == Qt::Key_Space) {
-      QTest::keyClick(keyboard(), ' ');
-      if (_focus == Focus::field) {
-        _model.type(QStringLiteral(" "));
-      }
+    const Qt::Key code = keys[_random() % 3];
+    if (code == Qt::Key_Space) {
+      key(' ');
     } else {
-      QTest::keyClick(keyboard(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      key(code, QString(), code == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     }
     if (_focus == Focus::button) {
       ++_count;
     }
     Page::nextFrame();
-    return QStringLiteral("key %1").arg(QKeySequence(key).toString());
+    return QStringLiteral("key %1").arg(QKeySequence(code).toString());
   }
 
   QString resize() {
@@ -483,31 +432,22 @@ class Session {
     if (!firstWarning.isEmpty()) {
       return QStringLiteral("Qt warned: ") + firstWarning;
     }
+    if (!_mismatch.isEmpty()) {
+      return _mismatch;
+    }
     const Page page = _app.page();
+    if (!page) {
+      return page.error;
+    }
     const QString expected = QString::number(static_cast<qint64>(_count));
-    if (page.count == nullptr || page.count->text() != expected) {
-      return QStringLiteral("the count reads %1, expected %2")
-          .arg(page.count != nullptr ? page.count->text() : QStringLiteral("nothing"), expected);
+    if (page.count->text() != expected) {
+      return QStringLiteral("the count reads %1, expected %2").arg(page.count->text(), expected);
     }
     if (_field.isNull() || _field != page.field) {
       return QStringLiteral("the entry field was replaced by a new one");
     }
-    if (_field->text() != _model.now.text) {
-      return QStringLiteral("the field holds %1, expected %2")
-          .arg(shown(_field->text()), shown(_model.now.text));
-    }
-    const qsizetype selectionStart = _field->hasSelectedText() ? _field->selectionStart() : 0;
-    const qsizetype selectionLength = _field->hasSelectedText() ? _field->selectedText().size() : 0;
-    if (_field->cursorPosition() != _model.now.cursor ||
-        selectionStart != _model.now.selectionStart ||
-        selectionStart + selectionLength != _model.now.selectionEnd) {
-      return QStringLiteral("caret %1, selection %2..%3; expected caret %4, selection %5..%6")
-          .arg(_field->cursorPosition())
-          .arg(selectionStart)
-          .arg(selectionStart + selectionLength)
-          .arg(_model.now.cursor)
-          .arg(_model.now.selectionStart)
-          .arg(_model.now.selectionEnd);
+    if (QString difference = fieldDifference(); !difference.isEmpty()) {
+      return difference;
     }
     QWidget* focused = QApplication::focusWidget();
     QWidget* expectedFocus =
@@ -517,6 +457,33 @@ class Session {
           .arg(focused != nullptr ? QString::fromLatin1(focused->metaObject()->className())
                                   : QStringLiteral("nothing"),
                _focus == Focus::field ? QStringLiteral("field") : QStringLiteral("button"));
+    }
+    return {};
+  }
+
+  // Where the page's field and the plain one differ, if they do.
+  [[nodiscard]] QString fieldDifference() const {
+    const QLineEdit& field = *_field;
+    const QLineEdit& plain = _plain.edit();
+    if (field.text() != plain.text()) {
+      return QStringLiteral("the field holds %1, a plain line edit %2")
+          .arg(shown(field.text()), shown(plain.text()));
+    }
+    if (field.displayText() != plain.displayText()) {
+      return QStringLiteral("the field shows %1, a plain line edit %2")
+          .arg(shown(field.displayText()), shown(plain.displayText()));
+    }
+    const auto where = [](const QLineEdit& edit) {
+      return QStringLiteral("caret %1, selection from %2 of %3 units, undo %4, redo %5")
+          .arg(edit.cursorPosition())
+          .arg(edit.selectionStart())
+          .arg(edit.selectedText().size())
+          .arg(edit.isUndoAvailable() ? "available" : "not available",
+               edit.isRedoAvailable() ? "available" : "not available");
+    };
+    if (where(field) != where(plain)) {
+      return QStringLiteral("the field has %1; a plain line edit %2")
+          .arg(where(field), where(plain));
     }
     return {};
   }
@@ -531,9 +498,9 @@ class Session {
   RunningApp _app;
   QPointer<QLineEdit> _field;
   std::uint64_t _count;
-  FieldModel _model;
+  PlainField _plain;
   Focus _focus = Focus::field;
-  QString _clipboard;
+  QString _mismatch;
   QString _bigText;
   RecentSteps _recent{_seed, 12};
 };

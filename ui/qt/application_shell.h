@@ -5,8 +5,10 @@
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLocale>
 #include <QPalette>
+#include <QShortcut>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -26,6 +28,12 @@ class ShellWindow final : public QWidget {
     // The window itself holds the focus at start, so that Qt does not hand it to
     // the first field: no caret blinks until the user asks for one.
     prepareWindowFocus(this);
+    // The desktop's keys to close the window and to quit (Ctrl+W and Ctrl+Q),
+    // wherever the focus is in the window: closing the one window ends the
+    // program, as its close button does.
+    for (const auto key : {QKeySequence::Close, QKeySequence::Quit}) {
+      connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
+    }
   }
 
   void setHome(Part home) {
