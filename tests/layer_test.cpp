@@ -294,7 +294,7 @@ void LayerTest::goneButtonNeverCallsAHandler() {
   old->click();
   QCOMPARE(oldPresses, 1);
   QCOMPARE(newPresses, 0);
-  QTRY_VERIFY(old.isNull());
+  QVERIFY(QTest::qWaitFor([&] { return old.isNull(); }));
   QTest::keyClick(f.tree.window()->findChild<QAbstractButton*>(), Qt::Key_Return);
   QCOMPARE(newPresses, 1);
 }

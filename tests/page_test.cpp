@@ -190,8 +190,9 @@ void PageTest::burstOfInputIsOneRebuildBeforeTheFrame() {
     queueClick(page.button);
   }
   queueKey(page.window, Qt::Key_X, QStringLiteral("x"));
-  QTRY_COMPARE(page.count->text(), QStringLiteral("5"));  // every press counted...
-  QCOMPARE(ui::probe().flushes - before.flushes, 1U);     // ...in one rebuild
+  QVERIFY(QTest::qWaitFor([&] { return page.count->text() == QStringLiteral("5"); }));
+  // every press counted...
+  QCOMPARE(ui::probe().flushes - before.flushes, 1U);  // ...in one rebuild
   QCOMPARE(ui::probe().rebuilds - before.rebuilds, 1U);
   QCOMPARE(page.field->text(), QStringLiteral("x"));
   // The frame that follows is painted after that rebuild: it shows the new count
@@ -381,7 +382,8 @@ void PageTest::desktopKeysCloseTheWindow() {
     page.window->show();
     QVERIFY(QTest::qWaitForWindowActive(page.window));
     QTest::keySequence(target, binding);
-    QTRY_VERIFY2(!page.window->isVisible(), qPrintable(binding.toString()));
+    QVERIFY2(QTest::qWaitFor([&] { return !page.window->isVisible(); }),
+             qPrintable(binding.toString()));
   }
 }
 
