@@ -80,16 +80,16 @@ struct Theme {
   Colour surface;    // the page's background, and the entry field's background
   Colour onSurface;  // text on the page's background
   Colour hint;       // the entry field's hint, drawn on the field's background (the surface)
-  // The entry field's border while it is not focused: 1 px, just inside the field's edge.
+  // The entry field's border while it is not focused: 1 px, 2 px inside the field's edge.
   Colour outline;
   // The keyboard focus. It is 3:1 against the surface, so every pixel it covers that
   // showed the surface before changes by 3:1 or more:
   // - the action button: a 2 px ring outside the disc, with at least 1 px of surface
   //   left between the two so that the ring never reads as part of the disc, and clear
   //   of the disc's shadow (a shadow is not surface: leave it inside the ring, or out);
-  // - the entry field: the border grows to 2 px in this colour, the outline's pixel and
-  //   the one inside it. That inner pixel showed the surface and changes by 3:1; the
-  //   outer one only changes from outline to this colour, which may be less than 3:1.
+  // - the entry field: 3 px in this colour, the 2 px of surface outside the outline and
+  //   the outline's own pixel. The outer 2 px change by 3:1 or more; the outline's pixel
+  //   only from the outline to this colour, which may be less.
   Colour focusIndicator;
   Colour selection;    // the background of selected text in the entry field
   Colour onSelection;  // selected text

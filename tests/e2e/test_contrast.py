@@ -203,16 +203,20 @@ class Contrast:
                     side, thickness, ", ".join("%.2f" % changes[i] for i in band)))
                 self.assertEqual(len(band), thickness, "the indicator has holes: %r" % changes)
                 self.assertGreaterEqual(thickness, FOCUS_THICKNESS * self.scale)
-                # Where it covers the page it changes by 3:1; where it covers the
-                # outline it needs only to be the same indicator, 3:1 on the page.
-                on_page = [i for i in band if contrast_ratio(pairs[i][0], page) < SAME]
-                self.assertGreaterEqual(len(on_page), self.scale, "the indicator covers no page")
+                # WCAG 2.2's focus appearance: a perimeter at least 2 px thick of
+                # which every pixel changes by 3:1 (pixels past that may change less,
+                # as the outline's own pixel does), in a colour 3:1 on the page.
+                strong = [i for i in band if changes[i] >= GRAPHICS]
+                self.assertGreaterEqual(len(strong), FOCUS_THICKNESS * self.scale,
+                                        "fewer than %d px change by 3:1: %s" % (
+                                            FOCUS_THICKNESS * self.scale,
+                                            ", ".join("%.2f" % change for change in changes)))
+                self.assertEqual(strong, list(range(strong[0], strong[0] + len(strong))),
+                                 "the pixels that change by 3:1 are not one band: %r" % changes)
                 for i in band:
                     new = pairs[i][1]
                     self.assertGreaterEqual(contrast_ratio(new, page), GRAPHICS,
                                             "the indicator's %r on the page %r" % (new, page))
-                    if i in on_page:
-                        self.assertGreaterEqual(changes[i], GRAPHICS, "%r became %r" % pairs[i])
 
     def test_the_buttons_focus_ring(self):
         self.session.focus_window()

@@ -6,6 +6,7 @@ Set CORVALE_UPDATE_GOLDENS=1 (scripts/screenshots does) to write the goldens and
 the README's screenshot instead of comparing with them.
 """
 
+import math
 import os
 import re
 import shutil
@@ -90,7 +91,8 @@ class Look:
                        if abs(luminance(colour) - background_luminance) > 60)
         bar = luminance(image.pixel(1, 1))
         return {"title": drawn(self.page.title, bar), "line": drawn(self.page.line, 255),
-                "count": drawn(self.page.count, 255), "hint": drawn(self.page.field, 255, inset=3)}
+                "count": drawn(self.page.count, 255), # The hint, inside the field's border (3 px at most).
+                "hint": drawn(self.page.field, 255, inset=math.ceil(3 * self.scale))}
 
     def resize(self, width, height):
         self.session.resize(width, height)

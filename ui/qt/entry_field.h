@@ -45,8 +45,11 @@ class WholeCharacters final : public QValidator {
 };
 
 // The field draws its own border, so that the theme's colours are the only ones
-// that show: 1 px of the outline just inside its edge, and while it has the
-// keyboard focus 2 px of the focus indicator, that pixel and the one inside it.
+// that show: 1 px of the outline, 2 px inside the field's edge, and while it has the
+// keyboard focus the focus indicator over those 3 px. The 2 px outside the outline
+// show the surface until the focus comes, so every pixel of the indicator's outer
+// 2 px changes from the surface to the indicator's colour, 3:1 or more; the outline's
+// own pixel changes too, by less.
 class EntryFieldWidget final : public QLineEdit {
  public:
   EntryFieldWidget() {
@@ -87,9 +90,10 @@ class EntryFieldWidget final : public QLineEdit {
     }
     QPainter painter(this);
     const bool focused = hasFocus();
-    const int width = focused ? 2 : 1;
+    const int width = focused ? indicatorWidth + 1 : 1;
+    const QRect edge = focused ? rect() : rect().adjusted(indicatorWidth, indicatorWidth,
+                                                          -indicatorWidth, -indicatorWidth);
     const QColor& colour = focused ? _focus : _outline;
-    const QRect edge = rect();
     painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), width), colour);
     painter.fillRect(QRect(edge.left(), edge.bottom() + 1 - width, edge.width(), width), colour);
     painter.fillRect(QRect(edge.left(), edge.top(), width, edge.height()), colour);
@@ -107,6 +111,7 @@ class EntryFieldWidget final : public QLineEdit {
   }
 
  private:
+  static constexpr int indicatorWidth = 2;
   bool _bordered = true;
   QColor _outline;
   QColor _focus;
