@@ -91,8 +91,8 @@ class EntryFieldWidget final : public QLineEdit {
     QPainter painter(this);
     const bool focused = hasFocus();
     const int width = focused ? indicatorWidth + 1 : 1;
-    const QRect edge = focused ? rect() : rect().adjusted(indicatorWidth, indicatorWidth,
-                                                          -indicatorWidth, -indicatorWidth);
+    const int inset = focused ? 0 : indicatorWidth;
+    const QRect edge = rect().adjusted(inset, inset, -inset, -inset);
     const QColor& colour = focused ? _focus : _outline;
     painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), width), colour);
     painter.fillRect(QRect(edge.left(), edge.bottom() + 1 - width, edge.width(), width), colour);
