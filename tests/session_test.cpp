@@ -93,11 +93,15 @@ const std::vector<QString>& keyTexts() {
     for (char32_t c = U' '; c <= U'~'; ++c) {
       all.push_back(QString::fromUcs4(&c, 1));
     }
+    // Accented and other Latin, Greek, Cyrillic; right to left (Hebrew, Arabic);
+    // combining marks, after whatever came before; beyond the BMP (surrogate pairs);
+    // Chinese. (No comments after the strings: clang-format 14 and 19 measure the
+    // width of these characters differently, and would align such comments apart.)
     for (const char32_t* group : {
-             U"éñüøßÅçŁőΩж",           // accented and other Latin, Greek, Cyrillic
-             U"אשתالمي",               // right to left: Hebrew, Arabic
-             U"\u0301\u0308\u0323",    // combining marks, after whatever came before
-             U"😀👍🎉🦀𝄞",  // beyond the BMP: surrogate pairs
+             U"éñüøßÅçŁőΩж",
+             U"אשתالمي",
+             U"\u0301\u0308\u0323",
+             U"😀👍🎉🦀𝄞",
              U"中文",
          }) {
       for (const char32_t* c = group; *c != 0; ++c) {
