@@ -57,6 +57,7 @@
 #include "ui/qt/element_tree.h"
 #include "ui/qt/entry_field.h"
 #include "ui/qt/page_layout.h"
+#include "ui/qt/painting_widget.h"
 #include "ui/qt/top_bar.h"
 #include "ui/state_object.h"
 #include "warnings.h"
@@ -353,23 +354,22 @@ QString edges(QWidget* widget) {
   return text;
 }
 
-// A small widget that only draws an icon: the standalone form of a painting.
+// A small widget that only draws an icon: a painting where only widgets go.
 bool isPaintingWidget(const QWidget* widget) {
-  return widget->metaObject() == &QWidget::staticMetaObject &&
-         widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+  return qobject_cast<const ui::qt::PaintingWidget*>(widget) != nullptr;
 }
 
 QString kindOf(const QWidget* widget) {
-  if (dynamic_cast<const ui::qt::ShellWindow*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::ShellWindow*>(widget) != nullptr) {
     return QStringLiteral("ShellWindow");
   }
-  if (dynamic_cast<const ui::qt::TopBarWidget*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::TopBarWidget*>(widget) != nullptr) {
     return QStringLiteral("TopBarWidget");
   }
-  if (dynamic_cast<const ui::qt::EntryFieldWidget*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::EntryFieldWidget*>(widget) != nullptr) {
     return QStringLiteral("EntryFieldWidget");
   }
-  if (dynamic_cast<const ui::qt::ActionButtonWidget*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::ActionButtonWidget*>(widget) != nullptr) {
     return QStringLiteral("ActionButtonWidget");
   }
   if (qobject_cast<const QLabel*>(widget) != nullptr) {
@@ -382,13 +382,13 @@ QString kindOf(const QWidget* widget) {
 }
 
 QString kindOf(const QLayout* layout) {
-  if (dynamic_cast<const ui::qt::PageLayoutEngine*>(layout) != nullptr) {
+  if (qobject_cast<const ui::qt::PageLayoutEngine*>(layout) != nullptr) {
     return QStringLiteral("PageLayoutEngine");
   }
-  if (dynamic_cast<const ui::qt::CentreLayout*>(layout) != nullptr) {
+  if (qobject_cast<const ui::qt::CentreLayout*>(layout) != nullptr) {
     return QStringLiteral("CentreLayout");
   }
-  if (dynamic_cast<const ui::qt::ColumnLayout*>(layout) != nullptr) {
+  if (qobject_cast<const ui::qt::ColumnLayout*>(layout) != nullptr) {
     return QStringLiteral("ColumnLayout");
   }
   return QString::fromLatin1(layout->metaObject()->className());
@@ -459,7 +459,7 @@ class Dump {
                   .arg(field->maxLength());
       text += QStringLiteral(" edges:") + edges(w);
     }
-    if (dynamic_cast<ui::qt::ActionButtonWidget*>(w) != nullptr || isPaintingWidget(w)) {
+    if (qobject_cast<ui::qt::ActionButtonWidget*>(w) != nullptr || isPaintingWidget(w)) {
       text += QStringLiteral(" picture:") + picture(w);
     }
     line(depth, text);
@@ -701,7 +701,7 @@ class Surveyor {
 
   template <class Widget>
   Widget* expect(const At& at, const char* what) {
-    auto* typed = dynamic_cast<Widget*>(at.realised);
+    auto* typed = qobject_cast<Widget*>(at.realised);
     if (typed == nullptr) {
       fail(at.path, QStringLiteral("expected %1, found %2")
                         .arg(QLatin1String(what),
