@@ -78,7 +78,8 @@ std::string textOf(const ui::Description& d) {
 
 void descriptionsCompareByKindAndSettings() {
   const ui::Description a = ui::TextLabel{.text = "a"};
-  const ui::Description copy = a;
+  const auto passedOn = [](ui::Description d) { return d; };
+  const ui::Description copy = passedOn(a);
   CHECK(copy == a);
   CHECK(copy.as<ui::TextLabel>() == a.as<ui::TextLabel>());  // shared, not copied
   CHECK(a == ui::Description(ui::TextLabel{.text = "a"}));

@@ -134,9 +134,9 @@ class Realiser : public ControlRealiser {
     if constexpr (std::derived_from<Made, Painting>) {
       return Realisation(std::move(connections), std::unique_ptr<Painting>(std::move(made)), alone);
     } else if constexpr (std::derived_from<Made, QWidget>) {
-      return Realisation(std::move(connections), std::unique_ptr<QWidget>(std::move(made)));
+      return {std::move(connections), std::unique_ptr<QWidget>(std::move(made))};
     } else {
-      return Realisation(std::move(connections), std::unique_ptr<QLayout>(std::move(made)));
+      return {std::move(connections), std::unique_ptr<QLayout>(std::move(made))};
     }
   }
 
