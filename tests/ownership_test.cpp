@@ -63,7 +63,7 @@ struct Fixture {
                            .home = Stage{}}};
   StageState& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
 
-  void show(ui::Description next) {
+  void show(const ui::Description& next) {
     stage.show([next] { return next; });
     tree.flush();
   }

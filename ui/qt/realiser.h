@@ -132,7 +132,7 @@ class Realiser : public ControlRealiser {
     std::unique_ptr<Made> made = self().make(handle, *connections);
     self().apply(*made, nullptr, *handle.description().as<Kind>(), handle);
     if constexpr (std::derived_from<Made, Painting>) {
-      return Realisation(std::move(connections), std::unique_ptr<Painting>(std::move(made)), alone);
+      return {std::move(connections), std::unique_ptr<Painting>(std::move(made)), alone};
     } else if constexpr (std::derived_from<Made, QWidget>) {
       return {std::move(connections), std::unique_ptr<QWidget>(std::move(made))};
     } else {
