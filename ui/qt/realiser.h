@@ -76,7 +76,9 @@ class Realiser : public ControlRealiser {
   using Kind = KindType;
   using RealisedKind = KindType;
 
-  // What a realiser that declares no hook of a name gets; its own hides these.
+  // What a realiser that declares no hook of a name gets; its own hides these,
+  // which is how the checks below tell the two apart. (`create` does what this
+  // `make` does without calling it, and makes no context object then.)
   [[nodiscard]] std::unique_ptr<Made> make(const ControlHandle& /*handle*/,
                                            QObject& /*connections*/) const {
     return std::make_unique<Made>();
@@ -128,8 +130,16 @@ class Realiser : public ControlRealiser {
 
   [[nodiscard]] Realisation create(const ControlHandle& handle, bool alone) const final {
     static_assert(sound());
-    auto connections = std::make_unique<QObject>();
-    std::unique_ptr<Made> made = self().make(handle, *connections);
+    // The connections' context object only for a realiser that makes its own
+    // thing, and so may connect it: no QObject more than needed at start.
+    std::unique_ptr<QObject> connections;
+    std::unique_ptr<Made> made;
+    if constexpr (!std::same_as<decltype(&Self::make), decltype(&Realiser::make)>) {
+      connections = std::make_unique<QObject>();
+      made = self().make(handle, *connections);
+    } else {
+      made = std::make_unique<Made>();
+    }
     self().apply(*made, nullptr, *handle.description().as<Kind>(), handle);
     if constexpr (std::derived_from<Made, Painting>) {
       return {std::move(connections), std::unique_ptr<Painting>(std::move(made)), alone};
