@@ -57,6 +57,7 @@
 #include "ui/qt/element_tree.h"
 #include "ui/qt/entry_field.h"
 #include "ui/qt/page_layout.h"
+#include "ui/qt/painting_widget.h"
 #include "ui/qt/top_bar.h"
 #include "ui/state_object.h"
 #include "warnings.h"
@@ -72,6 +73,10 @@ using ui::Description;
 // shows one region, whose content its state object owns, and changes it only
 // inside its update request.
 
+// Every kind that the test makes. A new kind joins this enumeration and the
+// table below; the compiler then names each switch over kinds that lacks it
+// (how a node of the kind is described, made at random and changed), and the
+// survey (Surveyor::visit) says what is on screen for it.
 enum class Kind : std::uint8_t {
   shell,
   page,
@@ -85,13 +90,43 @@ enum class Kind : std::uint8_t {
   captioned,    // the test's composed kind
   region,       // the test's stateful kind
   otherRegion,  // a second stateful kind, for a place to change between the two
+  count
 };
 
+struct KindRow {
+  Kind kind;
+  const char* name;
+  std::size_t odds;      // how often a random node is of this kind, against the others
+  std::size_t leafOdds;  // the same for a node deep in the tree; 0 if it holds others
+};
+
+constexpr std::array kinds = {
+    KindRow{Kind::shell, "shell", 0, 0},  // only ever the root
+    KindRow{Kind::page, "page", 1, 0},
+    KindRow{Kind::topBar, "top bar", 1, 0},
+    KindRow{Kind::label, "label", 2, 2},
+    KindRow{Kind::centre, "centre", 1, 0},
+    KindRow{Kind::column, "column", 2, 0},
+    KindRow{Kind::field, "field", 1, 1},
+    KindRow{Kind::icon, "icon", 1, 1},
+    KindRow{Kind::button, "button", 1, 0},
+    KindRow{Kind::captioned, "captioned", 2, 0},
+    KindRow{Kind::region, "region", 1, 0},
+    KindRow{Kind::otherRegion, "other region", 1, 0},
+};
+
+constexpr bool everyKindInOrder() {
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (static_cast<std::size_t>(kinds.at(i).kind) != i) {
+      return false;
+    }
+  }
+  return kinds.size() == static_cast<std::size_t>(Kind::count);
+}
+static_assert(everyKindInOrder(), "the table has one row per kind, in the enumeration's order");
+
 const char* nameOf(Kind kind) {
-  static constexpr std::array names = {"shell",  "page",      "top bar", "label",
-                                       "centre", "column",    "field",   "icon",
-                                       "button", "captioned", "region",  "other region"};
-  return names.at(static_cast<std::size_t>(kind));
+  return kinds.at(static_cast<std::size_t>(kind)).name;
 }
 
 struct Node {
@@ -283,6 +318,8 @@ struct Scene {
         return Region<0>{.scene = this, .id = node.id};
       case Kind::otherRegion:
         return Region<1>{.scene = this, .id = node.id};
+      case Kind::count:
+        break;
     }
     return ui::TextLabel{};
   }
@@ -353,23 +390,22 @@ QString edges(QWidget* widget) {
   return text;
 }
 
-// A small widget that only draws an icon: the standalone form of a painting.
+// A small widget that only draws an icon: a painting where only widgets go.
 bool isPaintingWidget(const QWidget* widget) {
-  return widget->metaObject() == &QWidget::staticMetaObject &&
-         widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+  return qobject_cast<const ui::qt::PaintingWidget*>(widget) != nullptr;
 }
 
 QString kindOf(const QWidget* widget) {
-  if (dynamic_cast<const ui::qt::ShellWindow*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::ShellWindow*>(widget) != nullptr) {
     return QStringLiteral("ShellWindow");
   }
-  if (dynamic_cast<const ui::qt::TopBarWidget*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::TopBarWidget*>(widget) != nullptr) {
     return QStringLiteral("TopBarWidget");
   }
-  if (dynamic_cast<const ui::qt::EntryFieldWidget*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::EntryFieldWidget*>(widget) != nullptr) {
     return QStringLiteral("EntryFieldWidget");
   }
-  if (dynamic_cast<const ui::qt::ActionButtonWidget*>(widget) != nullptr) {
+  if (qobject_cast<const ui::qt::ActionButtonWidget*>(widget) != nullptr) {
     return QStringLiteral("ActionButtonWidget");
   }
   if (qobject_cast<const QLabel*>(widget) != nullptr) {
@@ -382,13 +418,13 @@ QString kindOf(const QWidget* widget) {
 }
 
 QString kindOf(const QLayout* layout) {
-  if (dynamic_cast<const ui::qt::PageLayoutEngine*>(layout) != nullptr) {
+  if (qobject_cast<const ui::qt::PageLayoutEngine*>(layout) != nullptr) {
     return QStringLiteral("PageLayoutEngine");
   }
-  if (dynamic_cast<const ui::qt::CentreLayout*>(layout) != nullptr) {
+  if (qobject_cast<const ui::qt::CentreLayout*>(layout) != nullptr) {
     return QStringLiteral("CentreLayout");
   }
-  if (dynamic_cast<const ui::qt::ColumnLayout*>(layout) != nullptr) {
+  if (qobject_cast<const ui::qt::ColumnLayout*>(layout) != nullptr) {
     return QStringLiteral("ColumnLayout");
   }
   return QString::fromLatin1(layout->metaObject()->className());
@@ -459,7 +495,7 @@ class Dump {
                   .arg(field->maxLength());
       text += QStringLiteral(" edges:") + edges(w);
     }
-    if (dynamic_cast<ui::qt::ActionButtonWidget*>(w) != nullptr || isPaintingWidget(w)) {
+    if (qobject_cast<ui::qt::ActionButtonWidget*>(w) != nullptr || isPaintingWidget(w)) {
       text += QStringLiteral(" picture:") + picture(w);
     }
     line(depth, text);
@@ -701,7 +737,7 @@ class Surveyor {
 
   template <class Widget>
   Widget* expect(const At& at, const char* what) {
-    auto* typed = dynamic_cast<Widget*>(at.realised);
+    auto* typed = qobject_cast<Widget*>(at.realised);
     if (typed == nullptr) {
       fail(at.path, QStringLiteral("expected %1, found %2")
                         .arg(QLatin1String(what),
@@ -749,8 +785,10 @@ class Surveyor {
       place.kindName = QStringLiteral("captioned");
       (*_out)[at.path] = place;
       visit(d.build(context), context, at.realised, at.inButton, at.below(0), at.kept);
-    } else {
+    } else if (d.is<Region<0>>() || d.is<Region<1>>()) {
       visitRegion(d, context, at, place);
+    } else {
+      fail(at.path, QStringLiteral("the survey has no case for this kind"));
     }
   }
 
@@ -1056,17 +1094,29 @@ class Session {
     return id;
   }
 
+  // A kind drawn by the odds of the table's rows.
+  Kind randomKind(std::size_t KindRow::*odds) {
+    std::size_t total = 0;
+    for (const KindRow& row : kinds) {
+      total += row.*odds;
+    }
+    std::size_t roll = below(total);
+    for (const KindRow& row : kinds) {
+      if (roll < row.*odds) {
+        return row.kind;
+      }
+      roll -= row.*odds;
+    }
+    return Kind::label;
+  }
+
   // A random description at `depth`; the deeper, the likelier a leaf.
   Node randomNode(int depth) {
-    static constexpr std::array leaves = {Kind::label, Kind::label, Kind::field, Kind::icon};
-    static constexpr std::array all = {
-        Kind::page,      Kind::topBar,    Kind::label,  Kind::label,      Kind::centre,
-        Kind::column,    Kind::column,    Kind::field,  Kind::icon,       Kind::button,
-        Kind::captioned, Kind::captioned, Kind::region, Kind::otherRegion};
     const bool leaf = depth >= 5 || (depth >= 2 && percent(static_cast<std::size_t>(depth) * 15));
-    Node node{.kind = leaf ? leaves.at(below(leaves.size())) : all.at(below(all.size()))};
+    Node node{.kind = randomKind(leaf ? &KindRow::leafOdds : &KindRow::odds)};
     switch (node.kind) {
       case Kind::shell:
+      case Kind::count:
         break;
       case Kind::page:
         node.children.push_back(percent(80)
@@ -1206,9 +1256,14 @@ class Session {
         return QStringLiteral("an action button");
       case Kind::column:
         return changeColumn(node);
-      default:
-        return {};
+      case Kind::shell:  // changed in `edit`
+      case Kind::topBar:
+      case Kind::centre:
+      case Kind::icon:
+      case Kind::count:
+        return {};  // nothing of their own to change
     }
+    return {};
   }
 
   QString newText(Node& node, const char* what) {

@@ -23,9 +23,10 @@ struct Control {};   // realised directly by ui/qt, as a widget, a layout or a p
 enum class DescriptionRole { composed, stateful, control };
 
 // A kind whose `build` makes a description from its own fields and the context.
+// It returns a description itself, not something that converts to one.
 template <class T>
 concept HasBuild = requires(const T& kind, const BuildContext& context) {
-  { kind.build(context) } -> std::convertible_to<Description>;
+  { kind.build(context) } -> std::same_as<Description>;
 };
 
 // A kind that creates a state object once, when it first appears on screen.
@@ -43,6 +44,12 @@ concept DeclaresRole = requires {
   typename T::Role;
   requires RoleTag<typename T::Role>;
 };
+
+// What a description may be made from: a kind that declares its role, or a plain
+// struct that forgot to (so that the check below can say what it lacks). Not a
+// number, a string or any other class: those do not convert to a description.
+template <class T>
+concept KindCandidate = std::is_class_v<T> &&(DeclaresRole<T> || std::is_aggregate_v<T>);
 
 // The role that `T` declares.
 template <class T>
@@ -131,10 +138,11 @@ struct Model final : DescriptionModel {
 // when they are of the same kind with equal settings.
 class Description {
  public:
-  // Implicit, so that `build` reads like the screen. The constraint leaves copies and
-  // moves to the copy and move constructors, which the check cannot see through.
+  // Implicit, so that `build` reads like the screen. Only kinds convert; copies and
+  // moves go to the copy and move constructors.
   template <class T>
-  requires(!std::same_as<std::remove_cvref_t<T>, Description>)
+  requires(!std::same_as<std::remove_cvref_t<T>, Description> &&
+           KindCandidate<std::remove_cvref_t<T>>)
       Description(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
       : _model(make<std::remove_cvref_t<T>>(std::forward<T>(value))) {}
 

@@ -11,12 +11,9 @@
 namespace ui {
 
 class BuildContext;
-namespace qt {
-class StatefulElement;
-}
 
-namespace detail {
-// Where a mounted state object sends its rebuild requests: its element.
+// Where a mounted state object sends its rebuild requests: whatever keeps it on
+// screen (the element tree's element for its place).
 class RebuildTarget {
  public:
   virtual void markNeedsRebuild() = 0;
@@ -24,7 +21,6 @@ class RebuildTarget {
  protected:
   ~RebuildTarget() = default;
 };
-}  // namespace detail
 
 // The long-lived half of a stateful description: created once when the description
 // first appears, kept across every rebuild while its place on screen stays of the
@@ -68,11 +64,11 @@ class StateObjectBase {
   }
 
  private:
-  friend class qt::StatefulElement;
+  friend class MountedState;
   template <class D>
   friend class StateObject;
 
-  detail::RebuildTarget* _target = nullptr;
+  RebuildTarget* _target = nullptr;
   std::optional<Description> _description;  // set by the element before any build
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
@@ -83,6 +79,29 @@ class StateObject : public StateObjectBase {
  protected:
   // The description this object belongs to, as of its latest rebuild.
   [[nodiscard]] const D& description() const { return *_description->template as<D>(); }
+};
+
+// A state object on screen, as whatever keeps it there holds it: made from its
+// stateful description, it sends its update requests to `target` and sees the
+// description in force. Once this goes (or `detach` is called) its requests do
+// nothing, and handlers made by its `handler` do nothing once this goes.
+class MountedState {
+ public:
+  MountedState(const Description& description, RebuildTarget& target);
+  MountedState(const MountedState&) = delete;
+  MountedState& operator=(const MountedState&) = delete;
+  ~MountedState();
+
+  // Hands the state object the newest value of its description.
+  void describe(const Description& description);
+  // From now on the state object's update requests do nothing.
+  void detach();
+
+  [[nodiscard]] Description build(const BuildContext& context) const;
+  [[nodiscard]] StateObjectBase& object() const { return *_state; }
+
+ private:
+  std::unique_ptr<StateObjectBase> _state;
 };
 
 inline std::unique_ptr<StateObjectBase> Description::createState() const {

@@ -9,10 +9,10 @@
 namespace ui::qt {
 
 QAccessibleInterface* accessibleInterfaceFor(const QString& /*className*/, QObject* object) {
-  if (auto* window = dynamic_cast<ShellWindow*>(object)) {
+  if (auto* window = qobject_cast<ShellWindow*>(object)) {
     return new QAccessibleWidget(window, QAccessible::Window);
   }
-  if (auto* bar = dynamic_cast<TopBarWidget*>(object)) {
+  if (auto* bar = qobject_cast<TopBarWidget*>(object)) {
     return new QAccessibleWidget(bar, QAccessible::ToolBar);
   }
   return nullptr;

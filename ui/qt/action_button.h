@@ -9,16 +9,24 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/control_handle.h"
+#include "ui/qt/painting.h"
+#include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/to_qt.h"
+#include "ui/qt/when_changed.h"
 
 namespace ui::qt {
 
 class ActionButtonWidget final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   ActionButtonWidget() {
     setFocusPolicy(Qt::TabFocus);
@@ -28,11 +36,12 @@ class ActionButtonWidget final : public QAbstractButton {
 
   [[nodiscard]] QSize sizeHint() const override { return {side, side}; }
 
-  // A painting is drawn on the disc; anything else sits in the middle of it.
+  // A painting is drawn on the disc, and repainted when it changes; anything else
+  // sits in the middle of it.
   void setIcon(Part icon) {
     _icon = icon.painting;
-    if (_icon != nullptr) {
-      _icon->drawnBy(this);
+    if (icon.painting != nullptr) {
+      connect(icon.painting, &Painting::changed, this, qOverload<>(&QWidget::update));
     } else if (icon.widget != nullptr || icon.layout != nullptr) {
       if (_content == nullptr) {
         _content = new QVBoxLayout(this);
@@ -85,7 +94,7 @@ class ActionButtonWidget final : public QAbstractButton {
       painter.setPen(QPen(*_boundary, lineWidth));
       painter.drawEllipse(insetByHalfALine(disc));
     }
-    if (_icon != nullptr) {
+    if (_icon) {
       _icon->paint(painter, disc, palette().color(QPalette::WindowText));
     }
     if (hasFocus()) {
@@ -129,7 +138,7 @@ class ActionButtonWidget final : public QAbstractButton {
     return area.adjusted(half, half, -half, -half);
   }
 
-  Painting* _icon = nullptr;
+  QPointer<const Painting> _icon;  // its element's; null once it goes
   QVBoxLayout* _content = nullptr;
   QColor _rest;
   QColor _hover;
@@ -145,24 +154,24 @@ class ActionButtonRealiser final
       std::tuple{slot(&ActionButton::icon, &ActionButtonWidget::setIcon)};
 
   // The press calls the handler of the latest rebuild, asked of the element at
-  // that moment. The connection is the element's to cut when it goes, so the
-  // widget holds nothing that could outlive it.
-  [[nodiscard]] std::unique_ptr<ActionButtonWidget> make(
-      const ControlHandle& handle, std::vector<QMetaObject::Connection>& connections) const {
+  // that moment. The connection's context object belongs to the element's
+  // realisation, so the connection ends when the element goes, and the widget
+  // holds nothing that could outlive it.
+  [[nodiscard]] std::unique_ptr<ActionButtonWidget> make(const ControlHandle& handle,
+                                                         QObject& connections) const {
     auto button = std::make_unique<ActionButtonWidget>();
-    connections.push_back(
-        QObject::connect(button.get(), &QAbstractButton::clicked, button.get(), [&handle] {
-          if (const auto* latest = handle.description().as<ActionButton>(); latest->onPress) {
-            latest->onPress();
-          }
-        }));
+    QObject::connect(button.get(), &QAbstractButton::clicked, &connections, [&handle] {
+      if (const auto* latest = handle.description().as<ActionButton>(); latest->onPress) {
+        latest->onPress();
+      }
+    });
     return button;
   }
 
   void apply(ActionButtonWidget& button, const ActionButton* previous, const ActionButton& next,
-             const BuildContext& context) const {
+             const ControlHandle& handle) const {
     if (previous == nullptr) {
-      button.setColours(context.theme());
+      button.setColours(handle.context().theme());
       ++probe().propertiesSet;
     }
     whenChanged(previous, next, &ActionButton::tooltip, [&](const std::string& tooltip) {

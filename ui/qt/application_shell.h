@@ -15,13 +15,20 @@
 
 #include "ui/controls.h"
 #include "ui/qt/announcement.h"
+#include "ui/qt/control_handle.h"
+#include "ui/qt/part.h"
+#include "ui/qt/platform.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/to_qt.h"
+#include "ui/qt/when_changed.h"
 
 namespace ui::qt {
 
 class ShellWindow final : public QWidget {
+  Q_OBJECT
+
  public:
-  explicit ShellWindow(Platform* platform) : _layout(new QVBoxLayout(this)), _platform(platform) {
+  ShellWindow() : _layout(new QVBoxLayout(this)) {
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     resize(480, 640);
@@ -36,19 +43,16 @@ class ShellWindow final : public QWidget {
     }
   }
 
-  void setHome(Part home) {
-    if (QWidget* widget = widgetOf(home)) {
+  void setHome(WidgetOrLayout home) {
+    if (QWidget* widget = home.widget) {
       _layout->addWidget(widget, 1);
     } else if (home.layout != nullptr) {
       _layout->addLayout(home.layout, 1);
     }
   }
 
-  [[nodiscard]] Platform* platform() const { return _platform; }
-
  private:
   QVBoxLayout* _layout;
-  Platform* _platform;
 };
 
 class ApplicationShellRealiser final
@@ -56,16 +60,12 @@ class ApplicationShellRealiser final
  public:
   static constexpr auto places = std::tuple{slot(&ApplicationShell::home, &ShellWindow::setHome)};
 
-  [[nodiscard]] std::unique_ptr<ShellWindow> make(
-      const ControlHandle& handle, std::vector<QMetaObject::Connection>& /*connections*/) const {
-    return std::make_unique<ShellWindow>(handle.platform());
-  }
-
+  // The title and the locale are the process's too, where a platform takes them.
   void apply(ShellWindow& window, const ApplicationShell* previous, const ApplicationShell& next,
-             const BuildContext& /*context*/) const {
+             const ControlHandle& handle) const {
     whenChanged(previous, next, &ApplicationShell::title, [&](const std::string& title) {
       window.setWindowTitle(toQString(title));
-      if (Platform* platform = window.platform()) {
+      if (Platform* platform = handle.platform()) {
         platform->applicationTitle(toQString(title));
       }
     });
@@ -87,7 +87,7 @@ class ApplicationShellRealiser final
                   const QLocale locale = resolve(locales);
                   window.setLocale(locale);
                   window.setLayoutDirection(locale.textDirection());
-                  if (Platform* platform = window.platform()) {
+                  if (Platform* platform = handle.platform()) {
                     platform->applicationLocale(locale);
                   }
                 });

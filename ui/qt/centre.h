@@ -8,19 +8,22 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
 
 namespace ui::qt {
 
 class CentreLayout final : public QVBoxLayout {
+  Q_OBJECT
+
  public:
   CentreLayout() {
     setContentsMargins(16, 16, 16, 16);
     setSpacing(0);
   }
 
-  void setChild(Part child) {
-    if (QWidget* widget = widgetOf(child)) {
+  void setChild(WidgetOrLayout child) {
+    if (QWidget* widget = child.widget) {
       addWidget(widget, 1, Qt::AlignCenter);
     } else if (child.layout != nullptr) {
       addLayout(child.layout, 1);

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
 
 namespace ui::qt {
 
 class ColumnLayout final : public QVBoxLayout {
+  Q_OBJECT
+
  public:
   ColumnLayout() {
     setContentsMargins(0, 0, 0, 0);
@@ -24,9 +27,9 @@ class ColumnLayout final : public QVBoxLayout {
 
   // Place n sits after the leading stretch, at index n + 1. Places are filled in
   // order, so every place before it is there.
-  void place(std::size_t index, Part child) {
+  void place(std::size_t index, WidgetOrLayout child) {
     const int at = static_cast<int>(index) + 1;
-    if (QWidget* widget = widgetOf(child)) {
+    if (QWidget* widget = child.widget) {
       insertWidget(at, widget, 0, Qt::AlignHCenter);
     } else if (child.layout != nullptr) {
       insertLayout(at, child.layout);

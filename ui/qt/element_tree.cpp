@@ -10,23 +10,13 @@
 
 #include "ui/build_context.h"
 #include "ui/probe.h"
-#include "ui/qt/realiser.h"
+#include "ui/qt/control_handle.h"
+#include "ui/qt/control_realiser.h"
+#include "ui/qt/part.h"
+#include "ui/qt/realisation.h"
 #include "ui/state_object.h"
 
-namespace ui {
-
-Probe& probe() {
-  static Probe counters;
-  return counters;
-}
-
-BuildContext BuildContext::root() {
-  static const auto theme =
-      std::make_shared<const Theme>(Theme::fromPrimaryFamily(ColourFamily::blue()));
-  return BuildContext(theme);
-}
-
-namespace qt {
+namespace ui::qt {
 
 // Posts the flush as an event of high priority: Qt posts its paint requests
 // (QEvent::UpdateRequest) at low priority, so every rebuild lands in the frame
@@ -60,10 +50,13 @@ class FrameClock final : public QObject {
 // One description's place in the tree.
 class Element {
  public:
-  Element(ElementTree& tree, Element* parent, Description description, BuildContext context)
+  // `alone`: the place holds only widgets, so a painting there needs its own.
+  Element(ElementTree& tree, Element* parent, Description description, BuildContext context,
+          bool alone)
       : _tree(tree),
         _parent(parent),
         _depth(parent == nullptr ? 0 : parent->_depth + 1),
+        _alone(alone),
         _description(std::move(description)),
         _context(std::move(context)) {}
   Element(const Element&) = delete;
@@ -120,14 +113,15 @@ class Element {
   // or nothing → the old subtree goes and a new one is mounted. Says whether the
   // slot's part changed.
   bool updateChild(std::unique_ptr<Element>& slot, const Description* next,
-                   const BuildContext& context);
+                   const BuildContext& context, bool alone);
 
   [[nodiscard]] std::unique_ptr<Element> mount(const Description& description,
-                                               const BuildContext& context);
+                                               const BuildContext& context, bool alone);
 
   ElementTree& _tree;
   Element* _parent;
   int _depth;
+  bool _alone;
   Description _description;
   BuildContext _context;
 };
@@ -158,7 +152,7 @@ class BuildingElement : public Element {
     dirty = false;
     ++probe().rebuilds;
     const Description next = buildNext();
-    return updateChild(_child, &next, _context);
+    return updateChild(_child, &next, _context, _alone);
   }
 
   void childPartChanged(Element* /*child*/) final {
@@ -196,20 +190,16 @@ class ComposedElement final : public BuildingElement {
   [[nodiscard]] Description buildNext() const override { return _description.build(_context); }
 };
 
-}  // namespace
-
 // Owns its state object for as long as its place keeps its kind.
-class StatefulElement final : public BuildingElement, private ui::detail::RebuildTarget {
+class StatefulElement final : public BuildingElement, private RebuildTarget {
  public:
   StatefulElement(ElementTree& tree, Element* parent, const Description& description,
-                  BuildContext context)
-      : BuildingElement(tree, parent, description, std::move(context)),
-        _state(description.createState()) {
-    _state->_target = this;
-    _state->_description = _description;
-  }
+                  BuildContext context, bool alone)
+      : BuildingElement(tree, parent, description, std::move(context), alone),
+        _state(_description, *this) {}
   ~StatefulElement() override {
-    _state->_target = nullptr;
+    // Requests made while the subtree goes find no element.
+    _state.detach();
     _child.reset();
   }
 
@@ -217,39 +207,36 @@ class StatefulElement final : public BuildingElement, private ui::detail::Rebuil
   // own state, and is built again when it asks, not for an equal description.
   bool rebind(const Description& next) override {
     Element::rebind(next);
-    _state->_description = _description;
+    _state.describe(_description);
     return false;
   }
 
   void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
     if (_description.kind() == kind) {
-      out.push_back(_state.get());
+      out.push_back(&_state.object());
     }
     collectBelow(_child, kind, out);
   }
 
  protected:
   bool updated(const Description& previous, bool contextChanged) override {
-    _state->_description = _description;
+    _state.describe(_description);
     return BuildingElement::updated(previous, contextChanged);
   }
 
  private:
-  [[nodiscard]] Description buildNext() const override { return _state->build(_context); }
+  [[nodiscard]] Description buildNext() const override { return _state.build(_context); }
   void markNeedsRebuild() override { _tree.markDirty(this); }
 
-  std::unique_ptr<StateObjectBase> _state;
+  MountedState _state;
 };
-
-namespace {
 
 // Shows the widgets that `part` brings into a window now, rather than by the
 // layout's queued show, so that a new control is on screen in the same frame as
 // the rest of the rebuild. A widget that has no parent yet (its layout is not in
 // a window yet) is left alone: shown, it would become a window of its own.
 void showPlaced(Part part) {
-  QWidget* widget = part.painting != nullptr ? part.painting->standaloneIfMade() : part.widget;
-  if (widget != nullptr) {
+  if (QWidget* widget = part.widget) {
     if (widget->parentWidget() != nullptr) {
       widget->show();
     }
@@ -265,27 +252,25 @@ void showPlaced(Part part) {
 class ControlElement final : public Element, public ControlHandle {
  public:
   ControlElement(ElementTree& tree, Element* parent, const Description& description,
-                 const BuildContext& context)
-      : Element(tree, parent, description, context),
+                 const BuildContext& context, bool alone)
+      : Element(tree, parent, description, context, alone),
         _realiser(realiserFor(description.kind())),
-        _realisation(_realiser.create(*this, context, _connections)),
+        _realisation(_realiser.create(*this, alone)),
         _below(_realiser.contextBelow(_description, _context)) {
     ++probe().widgetsCreated;
     const auto places = _realiser.children(_description);
     _children.resize(places.size());
     for (std::size_t place = 0; place < places.size(); ++place) {
       if (places[place] != nullptr) {
-        _children[place] = mount(*places[place], _below);
+        _children[place] = mount(*places[place], _below, !_realiser.drawsPaintings(place));
         putInPlace(place);
       }
     }
   }
 
   ~ControlElement() override {
-    for (const auto& connection : _connections) {
-      QObject::disconnect(connection);
-    }
-    // Children first: each takes its own widget out of this one's layout.
+    // Children first: each takes its own widget out of this one's layout. Then
+    // the realisation goes, its connections first.
     while (!_children.empty()) {
       _children.pop_back();
     }
@@ -293,6 +278,7 @@ class ControlElement final : public Element, public ControlHandle {
 
   [[nodiscard]] Part part() const override { return _realisation.part(); }
   [[nodiscard]] const Description& description() const override { return Element::description(); }
+  [[nodiscard]] const BuildContext& context() const override { return _context; }
   [[nodiscard]] Platform* platform() const override { return _tree.platform(); }
 
   // Equal settings hold equal children: the same kinds in the same places.
@@ -324,7 +310,7 @@ class ControlElement final : public Element, public ControlHandle {
 
  protected:
   bool updated(const Description& previous, bool contextChanged) override {
-    _realiser.update(_realisation, contextChanged ? nullptr : &previous, _description, _context);
+    _realiser.update(_realisation, contextChanged ? nullptr : &previous, *this);
     if (BuildContext below = _realiser.contextBelow(_description, _context); !(below == _below)) {
       _below = std::move(below);  // an equal one keeps the old, so children see no change
     }
@@ -334,7 +320,7 @@ class ControlElement final : public Element, public ControlHandle {
     }
     _children.resize(places.size());  // new places start empty
     for (std::size_t place = 0; place < places.size(); ++place) {
-      if (updateChild(_children[place], places[place], _below)) {
+      if (updateChild(_children[place], places[place], _below, !_realiser.drawsPaintings(place))) {
         putInPlace(place);
       }
     }
@@ -349,7 +335,6 @@ class ControlElement final : public Element, public ControlHandle {
   }
 
   const ControlRealiser& _realiser;
-  std::vector<QMetaObject::Connection> _connections;
   Realisation _realisation;
   BuildContext _below;
   std::vector<std::unique_ptr<Element>> _children;
@@ -357,27 +342,27 @@ class ControlElement final : public Element, public ControlHandle {
 
 }  // namespace
 
-std::unique_ptr<Element> Element::mount(const Description& description,
-                                        const BuildContext& context) {
+std::unique_ptr<Element> Element::mount(const Description& description, const BuildContext& context,
+                                        bool alone) {
   switch (description.role()) {
     case DescriptionRole::composed: {
-      auto element = std::make_unique<ComposedElement>(_tree, this, description, context);
+      auto element = std::make_unique<ComposedElement>(_tree, this, description, context, alone);
       element->mountChild();
       return element;
     }
     case DescriptionRole::stateful: {
-      auto element = std::make_unique<StatefulElement>(_tree, this, description, context);
+      auto element = std::make_unique<StatefulElement>(_tree, this, description, context, alone);
       element->mountChild();
       return element;
     }
     case DescriptionRole::control:
-      return std::make_unique<ControlElement>(_tree, this, description, context);
+      return std::make_unique<ControlElement>(_tree, this, description, context, alone);
   }
   return nullptr;
 }
 
 bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* next,
-                          const BuildContext& context) {
+                          const BuildContext& context, bool alone) {
   if (next == nullptr) {
     const bool had = static_cast<bool>(slot);
     slot.reset();
@@ -393,7 +378,7 @@ bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* nex
     ++probe().widgetsReplaced;
     slot.reset();  // the old part leaves its parent before the new one comes
   }
-  slot = mount(*next, context);
+  slot = mount(*next, context, alone);
   return true;
 }
 
@@ -402,9 +387,9 @@ bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* nex
 class RootMount final : public Element {
  public:
   RootMount(ElementTree& tree, const Description& root)
-      : Element(tree, nullptr, root, BuildContext::root()) {
+      : Element(tree, nullptr, root, BuildContext::root(), true) {
     _depth = -1;
-    _child = mount(root, _context);
+    _child = mount(root, _context, _alone);
   }
   ~RootMount() override { _child.reset(); }
 
@@ -482,5 +467,4 @@ StateObjectBase* ElementTree::findState(std::type_index kind) const {
   return found.empty() ? nullptr : found.front();
 }
 
-}  // namespace qt
-}  // namespace ui
+}  // namespace ui::qt

@@ -14,7 +14,10 @@
 
 #include "ui/controls.h"
 #include "ui/qt/announcement.h"
+#include "ui/qt/control_handle.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/to_qt.h"
+#include "ui/qt/when_changed.h"
 
 namespace ui::qt {
 
@@ -23,6 +26,8 @@ namespace ui::qt {
 // an emoji would leave half of it, a code unit that is no text at all, and that
 // no copy or save could carry. This drops such a half, and changes nothing else.
 class WholeCharacters final : public QValidator {
+  Q_OBJECT
+
  public:
   using QValidator::QValidator;
 
@@ -51,6 +56,8 @@ class WholeCharacters final : public QValidator {
 // 2 px changes from the surface to the indicator's colour, 3:1 or more; the outline's
 // own pixel changes too, by less.
 class EntryFieldWidget final : public QLineEdit {
+  Q_OBJECT
+
  public:
   EntryFieldWidget() {
     // The text keeps the place and the field the size that they had inside the
@@ -120,9 +127,9 @@ class EntryFieldWidget final : public QLineEdit {
 class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField, EntryFieldWidget> {
  public:
   void apply(EntryFieldWidget& field, const EntryField* previous, const EntryField& next,
-             const BuildContext& context) const {
+             const ControlHandle& handle) const {
     if (previous == nullptr) {
-      field.setColours(context.theme());
+      field.setColours(handle.context().theme());
       ++probe().propertiesSet;
     }
     whenChanged(previous, next, &EntryField::decoration, [&](const EntryDecoration& decoration) {

@@ -9,7 +9,6 @@
 
 #include "ui/qt/accessibility.h"
 #include "ui/qt/element_tree.h"
-#include "ui/start.h"
 
 namespace ui::qt {
 
@@ -40,6 +39,7 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
     return true;
   }();
   (void)rolesInstalled;
+  installStarter(this);
   currentHost = this;
 }
 
@@ -48,6 +48,7 @@ Host::~Host() {
   dropTree();
   if (currentHost == this) {
     currentHost = nullptr;
+    installStarter(nullptr);
   }
 }
 
@@ -92,15 +93,3 @@ void Host::applicationLocale(const QLocale& locale) {
 }
 
 }  // namespace ui::qt
-
-namespace ui {
-
-void start(const Description& root) {
-  qt::Host* host = qt::Host::current();
-  if (host == nullptr) {
-    qFatal("ui::start: no host; make a ui::qt::Host before starting");
-  }
-  host->start(root);
-}
-
-}  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "ui/description.h"
 #include "ui/qt/platform.h"
+#include "ui/start.h"
 
 class QApplication;
 
@@ -20,9 +21,9 @@ struct HostSettings {
 // The Qt application, the window that `start` fills, and the event loop. Makes
 // the settings that belong to the whole process: the application's display name,
 // its locale and text direction (as the root's shell describes them) and the
-// accessibility roles of the layer's widgets. One per process at a time; `start`
-// reaches it through `current()`.
-class Host final : private Platform {
+// accessibility roles of the layer's widgets. One per process at a time;
+// `ui::start` reaches the newest one while it exists.
+class Host final : private Platform, private Starter {
  public:
   // Makes the Qt application, or adopts the one that already exists (a test
   // runner's).
@@ -32,11 +33,12 @@ class Host final : private Platform {
   ~Host();
 
   // Mounts `root` as the window's content and shows the first frame.
-  void start(const Description& root);
+  void start(const Description& root) override;
   // Runs the event loop until the window is closed; the process's exit code.
   int run();
 
   [[nodiscard]] ElementTree* tree() const { return _tree.get(); }
+  // The host that exists now, if any.
   [[nodiscard]] static Host* current();
 
  private:

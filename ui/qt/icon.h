@@ -10,15 +10,20 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/control_handle.h"
+#include "ui/qt/painting.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/when_changed.h"
 
 namespace ui::qt {
 
 class IconPainting final : public Painting {
+  Q_OBJECT
+
  public:
   void setGlyph(IconGlyph glyph) {
     _glyph = glyph;
-    changed();
+    emit changed();
   }
   [[nodiscard]] IconGlyph glyph() const { return _glyph; }
 
@@ -53,7 +58,7 @@ class IconPainting final : public Painting {
 class IconRealiser final : public Realiser<IconRealiser, Icon, IconPainting> {
  public:
   void apply(IconPainting& icon, const Icon* previous, const Icon& next,
-             const BuildContext& /*context*/) const {
+             const ControlHandle& /*handle*/) const {
     whenChanged(previous, next, &Icon::glyph, [&](IconGlyph glyph) { icon.setGlyph(glyph); });
   }
 };

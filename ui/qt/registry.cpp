@@ -1,9 +1,13 @@
 // Every control kind with its realiser, in one place. A new control is one new
 // header beside these (its widget or layout and its realiser) and one line here.
 
+#include "ui/qt/registry.h"
+
+#include <cxxabi.h>
 #include <QtGlobal>
+#include <cstdlib>
+#include <memory>
 #include <typeindex>
-#include <unordered_map>
 
 #include "ui/qt/action_button.h"
 #include "ui/qt/application_shell.h"
@@ -12,28 +16,10 @@
 #include "ui/qt/entry_field.h"
 #include "ui/qt/icon.h"
 #include "ui/qt/page_layout.h"
-#include "ui/qt/realiser.h"
 #include "ui/qt/text_label.h"
 #include "ui/qt/top_bar.h"
 
 namespace ui::qt {
-
-namespace {
-
-template <class... Realisers>
-struct Registry {
-  // One realiser of each kind, made once, for the life of the process.
-  std::unordered_map<std::type_index, const ControlRealiser*> byKind{
-      {typeid(KindOf<Realisers>), &instance<Realisers>()}...};
-
-  template <class R>
-  static const R& instance() {
-    static const R realiser;
-    return realiser;
-  }
-};
-
-}  // namespace
 
 const ControlRealiser& realiserFor(std::type_index kind) {
   static const Registry<ApplicationShellRealiser,  //
@@ -48,7 +34,12 @@ const ControlRealiser& realiserFor(std::type_index kind) {
       registry;
   const auto found = registry.byKind.find(kind);
   if (found == registry.byKind.end()) {
-    qFatal("ui: the control kind %s has no realiser; add one to ui/qt/registry.cpp", kind.name());
+    // The kind's name as it is written in the code, not as the linker spells it.
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(kind.name(), nullptr, nullptr, &status), &std::free);
+    qFatal("ui: the control kind %s has no realiser; add one to ui/qt/registry.cpp",
+           status == 0 ? name.get() : kind.name());
   }
   return *found->second;
 }

@@ -11,27 +11,32 @@
 
 #include "ui/controls.h"
 #include "ui/qt/announcement.h"
+#include "ui/qt/control_handle.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/to_qt.h"
+#include "ui/qt/when_changed.h"
 
 namespace ui::qt {
 
-class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, QLabel> {
- public:
-  [[nodiscard]] std::unique_ptr<QLabel> make(
-      const ControlHandle& /*handle*/,
-      std::vector<QMetaObject::Connection>& /*connections*/) const {
-    // Made with text, so that Qt treats it as a text label from the start: a QLabel
-    // that has only ever been empty is measured by other rules than one that was
-    // emptied, and is not measured anew when its font changes, so an empty label
-    // would keep a size from its history.
-    auto label = std::make_unique<QLabel>(QStringLiteral(" "));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-  }
+// A QLabel for plain text, centred in the room it is given.
+class TextLabelWidget final : public QLabel {
+  Q_OBJECT
 
-  void apply(QLabel& label, const TextLabel* previous, const TextLabel& next,
-             const BuildContext& /*context*/) const {
+ public:
+  // Made with text, so that Qt treats it as a text label from the start: a QLabel
+  // that has only ever been empty is measured by other rules than one that was
+  // emptied, and is not measured anew when its font changes, so an empty label
+  // would keep a size from its history.
+  TextLabelWidget() : QLabel(QStringLiteral(" ")) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+  }
+};
+
+class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, TextLabelWidget> {
+ public:
+  void apply(TextLabelWidget& label, const TextLabel* previous, const TextLabel& next,
+             const ControlHandle& /*handle*/) const {
     whenChanged(previous, next, &TextLabel::text, [&](const std::string& text) {
       label.setText(toQString(text));
       // A new value, not the first: the rebuild that shows it says it, once.

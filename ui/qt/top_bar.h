@@ -10,11 +10,16 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/control_handle.h"
+#include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/to_qt.h"
 
 namespace ui::qt {
 
 class TopBarWidget final : public QWidget {
+  Q_OBJECT
+
  public:
   TopBarWidget() : _layout(new QHBoxLayout(this)) {
     _layout->setContentsMargins(16, 0, 16, 0);
@@ -23,8 +28,8 @@ class TopBarWidget final : public QWidget {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
 
-  void setTitle(Part title) {
-    if (QWidget* widget = widgetOf(title)) {
+  void setTitle(WidgetOrLayout title) {
+    if (QWidget* widget = title.widget) {
       _layout->addWidget(widget, 1, Qt::AlignLeft | Qt::AlignVCenter);
     } else if (title.layout != nullptr) {
       _layout->addLayout(title.layout, 1);
@@ -39,10 +44,12 @@ class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidge
  public:
   static constexpr auto places = std::tuple{slot(&TopBar::title, &TopBarWidget::setTitle)};
 
+  // Everything it takes comes from the theme: set when it is made, and when the
+  // context changes.
   void apply(TopBarWidget& bar, const TopBar* previous, const TopBar& /*next*/,
-             const BuildContext& context) const {
+             const ControlHandle& handle) const {
     if (previous == nullptr) {
-      const Theme& theme = context.theme();
+      const Theme& theme = handle.context().theme();
       QPalette colours = bar.palette();
       colours.setColor(QPalette::Window, toQColor(theme.primary));
       colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));

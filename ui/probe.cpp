@@ -1,0 +1,10 @@
+#include "ui/probe.h"
+
+namespace ui {
+
+Probe& probe() {
+  static Probe counters;
+  return counters;
+}
+
+}  // namespace ui

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/build_context.h"
+#include "ui/description.h"
+
+namespace ui::qt {
+
+class Platform;
+
+// A control element as its realiser sees it: the description now in force (so a
+// widget calls the handler of the latest rebuild, not the one it was made with),
+// the build context it stands in, and the platform that takes process-wide
+// settings (null where nobody takes them).
+class ControlHandle {
+ public:
+  [[nodiscard]] virtual const Description& description() const = 0;
+  [[nodiscard]] virtual const BuildContext& context() const = 0;
+  [[nodiscard]] virtual Platform* platform() const = 0;
+
+ protected:
+  ~ControlHandle() = default;
+};
+
+}  // namespace ui::qt
