@@ -205,8 +205,8 @@ void PageTest::burstOfInputIsOneRebuildBeforeTheFrame() {
       painted.push_back(paint.widget);
     }
   }
-  QVERIFY(std::find(painted.begin(), painted.end(), page.count) != painted.end());
-  QVERIFY(std::find(painted.begin(), painted.end(), page.field) != painted.end());
+  QVERIFY(std::ranges::find(painted, page.count) != painted.end());
+  QVERIFY(std::ranges::find(painted, page.field) != painted.end());
 }
 
 void PageTest::pressSetsOneProperty() {

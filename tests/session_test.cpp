@@ -78,7 +78,7 @@ class PlainField {
   QLineEdit _edit;
 };
 
-enum class Focus { field, button };
+enum class Focus : std::uint8_t { field, button };
 
 // Where a keyboard's keys go: the widget with the keyboard focus.
 QWidget* keyboard() {
@@ -513,7 +513,7 @@ class Session {
 // count wraps (the largest value, and -1 on its way to 0).
 std::uint64_t initialCount(std::uint64_t seed) {
   std::mt19937_64 random(seed ^ 0x9e3779b97f4a7c15U);
-  const auto below = [&](std::uint64_t edge) { return edge - random() % 50; };
+  const auto below = [&](std::uint64_t edge) { return edge - (random() % 50); };
   switch (random() % 4) {
     case 0:
       return 0;

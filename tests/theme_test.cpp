@@ -164,8 +164,8 @@ void ThemeTest::primaryKeepsTheFamilysLook() {
   QCOMPARE(theme.actionButtonBoundary.has_value(), ringed);
   // Hover and pressed are other shades of the same family, each its own.
   const auto& shades = family.shades;
-  QVERIFY(std::find(shades.begin(), shades.end(), theme.primaryHover) != shades.end());
-  QVERIFY(std::find(shades.begin(), shades.end(), theme.primaryPressed) != shades.end());
+  QVERIFY(std::ranges::find(shades, theme.primaryHover) != shades.end());
+  QVERIFY(std::ranges::find(shades, theme.primaryPressed) != shades.end());
   QVERIFY(theme.primaryHover != theme.primary);
   QVERIFY(theme.primaryPressed != theme.primary);
   QVERIFY(theme.primaryPressed != theme.primaryHover);

@@ -56,6 +56,7 @@
 #include "ui/qt/column.h"
 #include "ui/qt/element_tree.h"
 #include "ui/qt/entry_field.h"
+#include "ui/qt/member_of.h"
 #include "ui/qt/page_layout.h"
 #include "ui/qt/painting_widget.h"
 #include "ui/qt/top_bar.h"
@@ -952,8 +953,8 @@ class Surveyor {
     place.kindName = variant0 ? QStringLiteral("region") : QStringLiteral("other region");
     ++_regionsSeen;
     std::vector<const RegionState*> showing;
-    std::copy_if(_scene.states.begin(), _scene.states.end(), std::back_inserter(showing),
-                 [id](const RegionState* state) { return state->region() == id; });
+    std::ranges::copy_if(_scene.states, std::back_inserter(showing),
+                         [id](const RegionState* state) { return state->region() == id; });
     if (showing.size() != 1) {
       fail(at.path, QStringLiteral("%1 state objects show region %2").arg(showing.size()).arg(id));
       return;
@@ -1095,7 +1096,7 @@ class Session {
   }
 
   // A kind drawn by the odds of the table's rows.
-  Kind randomKind(std::size_t KindRow::*odds) {
+  Kind randomKind(ui::qt::MemberOf<KindRow, std::size_t> odds) {
     std::size_t total = 0;
     for (const KindRow& row : kinds) {
       total += row.*odds;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -20,7 +21,7 @@ struct Composed {};  // builds a description from its own settings and the build
 struct Stateful {};  // builds through a state object that the element tree keeps alive
 struct Control {};   // realised directly by ui/qt, as a widget, a layout or a painting
 
-enum class DescriptionRole { composed, stateful, control };
+enum class DescriptionRole : std::uint8_t { composed, stateful, control };
 
 // A kind whose `build` makes a description from its own fields and the context.
 // It returns a description itself, not something that converts to one.
@@ -49,7 +50,16 @@ concept DeclaresRole = requires {
 // struct that forgot to (so that the check below can say what it lacks). Not a
 // number, a string or any other class: those do not convert to a description.
 template <class T>
-concept KindCandidate = std::is_class_v<T> &&(DeclaresRole<T> || std::is_aggregate_v<T>);
+concept KindShaped = DeclaresRole<T> || std::is_aggregate_v<T>;
+template <class T>
+concept KindCandidate = std::is_class_v<T> && KindShaped<T>;
+
+class Description;
+
+// What the converting constructor below takes: a kind, but not a description.
+template <class T>
+concept ConvertsToDescription =
+    !std::same_as<std::remove_cvref_t<T>, Description> && KindCandidate<std::remove_cvref_t<T>>;
 
 // The role that `T` declares.
 template <class T>
@@ -140,10 +150,8 @@ class Description {
  public:
   // Implicit, so that `build` reads like the screen. Only kinds convert; copies and
   // moves go to the copy and move constructors.
-  template <class T>
-  requires(!std::same_as<std::remove_cvref_t<T>, Description> &&
-           KindCandidate<std::remove_cvref_t<T>>)
-      Description(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
+  template <ConvertsToDescription T>
+  Description(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
       : _model(make<std::remove_cvref_t<T>>(std::forward<T>(value))) {}
 
   [[nodiscard]] std::type_index kind() const { return _model->kind(); }

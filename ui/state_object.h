@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,7 +79,12 @@ template <class D>
 class StateObject : public StateObjectBase {
  protected:
   // The description this object belongs to, as of its latest rebuild.
-  [[nodiscard]] const D& description() const { return *_description->template as<D>(); }
+  [[nodiscard]] const D& description() const {
+    if (!_description) {
+      std::terminate();  // the element sets it before the first build: never here
+    }
+    return *_description->template as<D>();
+  }
 };
 
 // A state object on screen, as whatever keeps it there holds it: made from its

@@ -84,8 +84,8 @@ double contrastRatio(Colour a, Colour b) {
 }
 
 double Colour::luminance() const {
-  return 0.2126 * linearChannel(red()) + 0.7152 * linearChannel(green()) +
-         0.0722 * linearChannel(blue());
+  return (0.2126 * linearChannel(red())) + (0.7152 * linearChannel(green())) +
+         (0.0722 * linearChannel(blue()));
 }
 
 Colour ColourFamily::shade(int number) const {

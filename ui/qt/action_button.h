@@ -86,7 +86,7 @@ class ActionButtonWidget final : public QAbstractButton {
     painter.drawEllipse(disc.translated(0, 1));
     // Each state's own shade, as the theme gives it: the theme chose them for their
     // contrast with the page and with the icon, which an altered shade would lose.
-    painter.setBrush(isDown() ? _pressed : underMouse() ? _hover : _rest);
+    painter.setBrush(discColour());
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
     if (_boundary) {
@@ -131,7 +131,15 @@ class ActionButtonWidget final : public QAbstractButton {
   static constexpr qreal lineWidth = 2;
   static constexpr int discInset = 6;
   static constexpr int discDiameter = 50;
-  static constexpr int side = discDiameter + 2 * discInset;
+  static constexpr int side = discDiameter + (2 * discInset);
+
+  // Each state's own shade, as the theme gives it.
+  [[nodiscard]] const QColor& discColour() const {
+    if (isDown()) {
+      return _pressed;
+    }
+    return underMouse() ? _hover : _rest;
+  }
 
   static QRectF insetByHalfALine(const QRectF& area) {
     const qreal half = lineWidth / 2;

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 #include "ui/build_context.h"
@@ -450,8 +451,7 @@ void ElementTree::flush() {
   ++probe().flushes;
   // Parents first: rebuilding a parent may update (or remove) a dirty child,
   // which then has nothing left to do.
-  std::sort(_dirty.begin(), _dirty.end(),
-            [](const Element* a, const Element* b) { return a->depth() < b->depth(); });
+  std::ranges::sort(_dirty, std::less{}, [](const Element* element) { return element->depth(); });
   while (!_dirty.empty()) {
     Element* element = _dirty.front();
     _dirty.erase(_dirty.begin());

@@ -27,6 +27,7 @@ struct AnyField {
 template <class T, std::size_t... I>
 constexpr bool bracedWith(std::index_sequence<I...> /*places*/) {
   return requires {
+    // as many fields as places
     T{AnyField(I)...};
   };
 }

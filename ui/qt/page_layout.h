@@ -13,6 +13,7 @@
 #include <QWidgetItem>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -147,7 +148,7 @@ class PageLayoutEngine final : public QLayout {
   }
 
  private:
-  enum Place : std::size_t { topBar, body, action };
+  enum Place : std::uint8_t { topBar, body, action };
   static constexpr int margin = 16;
 
   // A widget's item, which this layout made and owns, or a child layout, which

@@ -29,16 +29,21 @@ namespace detail {
 
 // Whether the template can name a realiser's hook from outside it: false for a
 // private one, and for a template or an overload set, whose address has no type.
+// (Each requirement has a comment of its own line: clang-format 14 and 19 lay out
+// a requires-expression of one line differently.)
 template <class R>
 concept SeesMake = requires {
+  // named from outside
   &R::make;
 };
 template <class R>
 concept SeesApply = requires {
+  // named from outside
   &R::apply;
 };
 template <class R>
 concept SeesPlaces = requires {
+  // named from outside
   R::places;
 };
 
@@ -185,6 +190,10 @@ class Realiser : public ControlRealiser {
   }
 
  private:
+  // Made only as the base of `Self`, so that `self()` is always right.
+  Realiser() = default;
+  friend Self;
+
   [[nodiscard]] const Self& self() const { return static_cast<const Self&>(*this); }
 
   static Made& typed(const Realisation& realised) {

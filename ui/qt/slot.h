@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/description.h"
+#include "ui/qt/member_of.h"
 #include "ui/qt/part.h"
 
 namespace ui::qt {
@@ -18,12 +19,13 @@ namespace ui::qt {
 // that takes a WidgetOrLayout is given a widget for it.
 template <class Kind, class Member, class Made, class Put>
 struct Slot {
-  Member Kind::*member;
-  Put Made::*put;
+  MemberOf<Kind, Member> member;
+  MemberOf<Made, Put> put;
 };
 
 template <class Kind, class Member, class Made, class Put>
-constexpr Slot<Kind, Member, Made, Put> slot(Member Kind::*member, Put Made::*put) {
+constexpr Slot<Kind, Member, Made, Put> slot(MemberOf<Kind, Member> member,
+                                             MemberOf<Made, Put> put) {
   return {member, put};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/probe.h"
+#include "ui/qt/member_of.h"
 
 namespace ui::qt {
 
@@ -8,7 +9,8 @@ namespace ui::qt {
 // is no previous description or the field differs from it, and counts one
 // changed setting (however many Qt setters `set` calls).
 template <class Kind, class Field, class Setter>
-void whenChanged(const Kind* previous, const Kind& next, Field Kind::*field, Setter&& set) {
+void whenChanged(const Kind* previous, const Kind& next, MemberOf<Kind, Field> field,
+                 Setter&& set) {
   if (previous == nullptr || !(previous->*field == next.*field)) {
     set(next.*field);
     ++probe().propertiesSet;
