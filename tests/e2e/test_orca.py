@@ -214,6 +214,7 @@ class ScreenReaderUser(harness.ProgramTestCase):
         self.steps.append((what, start))
         try:
             self.orca.wait_for(expected, start, what)
+            print("  %s: Orca said %r" % (what, self.orca.read()[start:]))
         except AssertionError as error:
             spoken = self.orca.read()
             story = ["  %s: %r" % (step, spoken[begin:end]) for (step, begin), (_, end)
