@@ -133,6 +133,14 @@ void skipSessionBusAutolaunch() {
     return;
   }
   qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + standardSessionBusPath().c_str());
+  // The desktop portal is reached over the session bus, so it is not there either.
+  // Qt 6.8 asks it for its version as the application is made and deletes the
+  // object that waits for the answer only from the event loop, once the failure
+  // comes back: a program that ends before then (a display that cannot be opened, a
+  // window closed at once) leaves that object behind.
+  if (!isSet("QT_NO_XDG_DESKTOP_PORTAL")) {
+    qputenv("QT_NO_XDG_DESKTOP_PORTAL", "1");
+  }
 }
 
 }  // namespace
