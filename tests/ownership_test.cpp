@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "stage.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/qt/element_tree.h"
@@ -18,30 +19,6 @@
 #include "warnings.h"
 
 namespace {
-
-// A page whose build is whatever the test sets.
-struct Stage {
-  using Role = ui::Stateful;
-
-  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
-  friend bool operator==(const Stage&, const Stage&) = default;
-};
-
-class StageState final : public ui::StateObject<Stage> {
- public:
-  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
-    return describe();
-  }
-  void show(std::function<ui::Description()> next) {
-    requestUpdate([&] { describe = std::move(next); });
-  }
-
-  std::function<ui::Description()> describe = [] { return ui::TextLabel{}; };
-};
-
-std::unique_ptr<ui::StateObjectBase> Stage::createState() const {
-  return std::make_unique<StageState>();
-}
 
 ui::Description page(std::size_t labels, std::function<void()> onPress) {
   ui::Column column;

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "seeds.h"
+#include "stage.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
@@ -1616,32 +1617,6 @@ class Session {
   qsizetype _widgetsBefore = -1;
   RecentSteps _recent{_seed, 8};
 };
-
-// ---------------------------------------------------------- plain cases ----
-
-// A page whose build is whatever the test sets.
-struct Stage {
-  using Role = ui::Stateful;
-
-  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
-  friend bool operator==(const Stage&, const Stage&) = default;
-};
-
-class StageState final : public ui::StateObject<Stage> {
- public:
-  [[nodiscard]] Description build(const ui::BuildContext& /*context*/) const override {
-    return describe();
-  }
-  void show(std::function<Description()> next) {
-    requestUpdate([&] { describe = std::move(next); });
-  }
-
-  std::function<Description()> describe = [] { return ui::TextLabel{}; };
-};
-
-std::unique_ptr<ui::StateObjectBase> Stage::createState() const {
-  return std::make_unique<StageState>();
-}
 
 }  // namespace
 
