@@ -77,6 +77,31 @@ std::unique_ptr<ui::StateObjectBase> Inner::createState() const {
   return std::make_unique<InnerState>();
 }
 
+// A stateful kind whose button calls the handler that the page above hands it
+// (left out of equality, as the action button's is).
+struct Relay {
+  using Role = ui::Stateful;
+  std::function<void()> onPress;
+
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+  friend bool operator==(const Relay& /*a*/, const Relay& /*b*/) { return true; }
+};
+
+class RelayState final : public ui::StateObject<Relay> {
+ public:
+  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
+    return ui::ActionButton{
+        .icon = ui::Icon{}, .tooltip = "Relay", .onPress = description().onPress};
+  }
+  void change() {
+    requestUpdate([] {});
+  }
+};
+
+std::unique_ptr<ui::StateObjectBase> Relay::createState() const {
+  return std::make_unique<RelayState>();
+}
+
 // Counts the events of a type registered at run time (QEvent::User and above)
 // that reach any object while it exists: on this page, the only such event is
 // the element tree's flush.
@@ -156,6 +181,7 @@ class LayerTest : public QObject {
   void requestAfterPageIsGoneDoesNothing();
   void parentsRebuildBeforeTheirChildren();
   void goneButtonNeverCallsAHandler();
+  void stateObjectBuildsWithTheNewestHandlers();
   void themeIsInForceBelowTheShell();
   void themeSwappedAtRunTimeRepaintsWithoutReplacing();
   void equalThemeKeepsTheContextBelow();
@@ -344,6 +370,23 @@ void LayerTest::goneButtonNeverCallsAHandler() {
   QVERIFY(QTest::qWaitFor([&] { return old.isNull(); }));
   QTest::keyClick(f.tree.window()->findChild<QAbstractButton*>(), Qt::Key_Return);
   QCOMPARE(newPresses, 1);
+}
+
+// An equal description of a stateful kind rebuilds nothing, but its state object
+// has the newest value at once: its next build of its own hands on the newest
+// handler.
+void LayerTest::stateObjectBuildsWithTheNewestHandlers() {
+  Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
+  int first = 0;
+  int second = 0;
+  f.show([&] { return Relay{.onPress = [&] { ++first; }}; });
+  f.show([&] { return Relay{.onPress = [&] { ++second; }}; });
+  static_cast<RelayState&>(*f.tree.findState(typeid(Relay))).change();
+  f.tree.flush();
+  QTest::keyClick(f.tree.window()->findChild<QAbstractButton*>(), Qt::Key_Return);
+  QCOMPARE(first, 0);
+  QCOMPARE(second, 1);
 }
 
 void LayerTest::themeIsInForceBelowTheShell() {
