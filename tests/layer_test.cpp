@@ -77,6 +77,52 @@ std::unique_ptr<ui::StateObjectBase> Inner::createState() const {
   return std::make_unique<InnerState>();
 }
 
+// A stateful kind whose button calls the handler that the page above hands it
+// (left out of equality, as the action button's is).
+struct Relay {
+  using Role = ui::Stateful;
+  std::function<void()> onPress;
+
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+  friend bool operator==(const Relay& /*a*/, const Relay& /*b*/) { return true; }
+};
+
+class RelayState final : public ui::StateObject<Relay> {
+ public:
+  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
+    return ui::ActionButton{
+        .icon = ui::Icon{}, .tooltip = "Relay", .onPress = description().onPress};
+  }
+  void change() {
+    requestUpdate([] {});
+  }
+};
+
+std::unique_ptr<ui::StateObjectBase> Relay::createState() const {
+  return std::make_unique<RelayState>();
+}
+
+// Counts the events of a type registered at run time (QEvent::User and above)
+// that reach any object while it exists: on this page, the only such event is
+// the element tree's flush.
+class PostedByTheLayer final : public QObject {
+ public:
+  PostedByTheLayer() { QCoreApplication::instance()->installEventFilter(this); }
+  PostedByTheLayer(const PostedByTheLayer&) = delete;
+  PostedByTheLayer& operator=(const PostedByTheLayer&) = delete;
+  ~PostedByTheLayer() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() >= QEvent::User && event->type() <= QEvent::MaxUser) {
+      ++count;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // A family unlike the default theme's blue, so that a control which falls back to
 // the default instead of the shell's theme shows it.
 ui::ColourFamily testFamily() {
@@ -95,17 +141,23 @@ ui::Description shell(ui::Description home) {
                               .home = std::move(home)};
 }
 
+// A fixture does not stop the test binary: where the window never appears,
+// `error` says so and the test in progress fails at its
+// `QVERIFY2(f, qPrintable(f.error))`.
 struct Fixture {
   ui::qt::ElementTree tree{shell(ProgrammablePage{})};
   ProgrammableState& state =
       static_cast<ProgrammableState&>(*tree.findState(typeid(ProgrammablePage)));
+  QString error;
 
   Fixture() {
     tree.window()->show();
     if (!QTest::qWaitForWindowExposed(tree.window())) {
-      qFatal("the window never appeared");
+      error = QStringLiteral("the window never appeared");
     }
   }
+
+  explicit operator bool() const { return error.isEmpty(); }
 
   void show(std::function<ui::Description()> describe) {
     state.change([&] { state.describe = std::move(describe); });
@@ -129,12 +181,15 @@ class LayerTest : public QObject {
   void requestAfterPageIsGoneDoesNothing();
   void parentsRebuildBeforeTheirChildren();
   void goneButtonNeverCallsAHandler();
+  void stateObjectBuildsWithTheNewestHandlers();
   void themeIsInForceBelowTheShell();
   void themeSwappedAtRunTimeRepaintsWithoutReplacing();
+  void equalThemeKeepsTheContextBelow();
 };
 
 void LayerTest::sameKindKeepsWidgetAndSetsOnlyWhatChanged() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   f.show([] { return ui::TextLabel{.text = "one"}; });
   QPointer<QLabel> label = f.tree.window()->findChild<QLabel*>();
   QVERIFY(label);
@@ -148,6 +203,7 @@ void LayerTest::sameKindKeepsWidgetAndSetsOnlyWhatChanged() {
 
 void LayerTest::otherKindReplacesWidget() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   f.show([] { return ui::TextLabel{.text = "label"}; });
   QPointer<QLabel> label = f.tree.window()->findChild<QLabel*>();
   const ui::Probe before = ui::probe();
@@ -163,6 +219,7 @@ void LayerTest::otherKindReplacesWidget() {
 
 void LayerTest::equalDescriptionsSetNothing() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   const auto page = [] {
     return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{}}};
   };
@@ -177,6 +234,7 @@ void LayerTest::equalDescriptionsSetNothing() {
 
 void LayerTest::columnGrowsAndShrinksByPlace() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   auto column = [](const std::vector<ui::Description>& children) {
     return [children] { return ui::Column{.children = children}; };
   };
@@ -200,6 +258,7 @@ void LayerTest::columnGrowsAndShrinksByPlace() {
 
 void LayerTest::entryFieldKeepsItsStateWhenSiblingsChange() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   f.show([] { return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{}}}; });
   auto* field = f.tree.window()->findChild<QLineEdit*>();
   QTest::keyClicks(field, QStringLiteral("kept"));
@@ -218,15 +277,26 @@ void LayerTest::entryFieldKeepsItsStateWhenSiblingsChange() {
 
 void LayerTest::requestsBeforeAFrameRebuildOnce() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
+  std::vector<int> built;
+  f.show([&] { return Inner{.setting = 1, .log = &built}; });
+  auto& inner = static_cast<InnerState&>(*f.tree.findState(typeid(Inner)));
+  QCoreApplication::processEvents();  // what the fixture's own steps posted
   const int builds = f.state.builds;
+  built.clear();
+  const PostedByTheLayer posted;
+  // Two elements ask, ten times each, before the frame.
   for (int i = 0; i < 10; ++i) {
     f.state.change([&] { ++f.state.value; });
+    inner.change();
   }
   QCOMPARE(f.state.value, 10);  // each change ran at once
   QVERIFY(f.tree.flushPending());
   QCOMPARE(f.state.builds, builds);
   QCoreApplication::processEvents();  // the flush posted ahead of the next frame
   QCOMPARE(f.state.builds, builds + 1);
+  QCOMPARE(built, std::vector<int>{1});
+  QCOMPARE(posted.count, 1);  // one flush event for the frame, not one per element
   QVERIFY(!f.tree.flushPending());
 }
 
@@ -234,6 +304,7 @@ void LayerTest::requestAfterPageIsGoneDoesNothing() {
   std::function<void()> press;
   {
     Fixture f;
+    QVERIFY2(f, qPrintable(f.error));
     press = f.state.bump();
     press();
     QCOMPARE(f.state.value, 1);
@@ -245,6 +316,7 @@ void LayerTest::requestAfterPageIsGoneDoesNothing() {
 
 void LayerTest::parentsRebuildBeforeTheirChildren() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   std::vector<int> built;
   int setting = 1;
   f.show([&] { return Inner{.setting = setting, .log = &built}; });
@@ -272,6 +344,7 @@ void LayerTest::parentsRebuildBeforeTheirChildren() {
 
 void LayerTest::goneButtonNeverCallsAHandler() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   int oldPresses = 0;
   int newPresses = 0;
   const auto button = [](std::function<void()> onPress) {
@@ -299,8 +372,26 @@ void LayerTest::goneButtonNeverCallsAHandler() {
   QCOMPARE(newPresses, 1);
 }
 
+// An equal description of a stateful kind rebuilds nothing, but its state object
+// has the newest value at once: its next build of its own hands on the newest
+// handler.
+void LayerTest::stateObjectBuildsWithTheNewestHandlers() {
+  Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
+  int first = 0;
+  int second = 0;
+  f.show([&] { return Relay{.onPress = [&] { ++first; }}; });
+  f.show([&] { return Relay{.onPress = [&] { ++second; }}; });
+  static_cast<RelayState&>(*f.tree.findState(typeid(Relay))).change();
+  f.tree.flush();
+  QTest::keyClick(f.tree.window()->findChild<QAbstractButton*>(), Qt::Key_Return);
+  QCOMPARE(first, 0);
+  QCOMPARE(second, 1);
+}
+
 void LayerTest::themeIsInForceBelowTheShell() {
   Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
   ui::Colour seen;
   struct ThemeProbe {
     using Role [[maybe_unused]] = ui::Composed;  // read through the template
@@ -329,7 +420,7 @@ class ThemedRootState final : public ui::StateObject<ThemedRoot> {
  public:
   [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
     return ui::ApplicationShell{
-        .title = "Themes",
+        .title = title,
         .theme = ui::Theme::fromPrimaryFamily(family),
         .supportedLocales = {{.language = "en", .country = "US"}},
         .home = ui::PageLayout{
@@ -342,8 +433,12 @@ class ThemedRootState final : public ui::StateObject<ThemedRoot> {
   void use(const ui::ColourFamily& next) {
     requestUpdate([&] { family = next; });
   }
+  void retitle(const std::string& next) {
+    requestUpdate([&] { title = next; });
+  }
 
   ui::ColourFamily family = ui::ColourFamily::blue();
+  std::string title = "Themes";
 };
 
 std::unique_ptr<ui::StateObjectBase> ThemedRoot::createState() const {
@@ -387,6 +482,21 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
     QVERIFY2(widget, "a widget was replaced for a new theme");
   }
   QCOMPARE(window->findChildren<QWidget*>().size(), before.size());
+}
+
+// A shell rebuilt with a theme equal to the one in force (a new value, not the
+// same object) keeps the context below it: nothing below is set again.
+void LayerTest::equalThemeKeepsTheContextBelow() {
+  ui::qt::ElementTree tree{ThemedRoot{}};
+  auto& root = static_cast<ThemedRootState&>(*tree.findState(typeid(ThemedRoot)));
+  root.use(ui::ColourFamily::teal());  // not the default theme, so the shell makes its own
+  tree.flush();
+  const ui::Probe before = ui::probe();
+  root.retitle("Retitled");
+  tree.flush();
+  QCOMPARE(tree.window()->windowTitle(), QStringLiteral("Retitled"));
+  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 1U);  // the title alone
+  QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
 }
 
 QTEST_MAIN(LayerTest)

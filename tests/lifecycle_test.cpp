@@ -90,11 +90,12 @@ void LifecycleTest::closingWithARebuildPending_data() {
 void LifecycleTest::closingWithARebuildPending() {
   QFETCH(int, presses);
   QFETCH(bool, runLoop);
+  QPointer<QWidget> window;
   {
     int argc = 0;
     ui::qt::Host host(argc, nullptr);
     app::main();
-    QPointer<QWidget> window = host.tree()->window();
+    window = host.tree()->window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const Page page = Page::find(window);
     QVERIFY2(page, qPrintable(page.error));
@@ -113,6 +114,9 @@ void LifecycleTest::closingWithARebuildPending() {
       pressThenClose();
     }
   }
+  // The host settled the deletions that it queued as it went: the window is gone
+  // before the event loop runs again.
+  QVERIFY2(window.isNull(), "the window outlived its host");
   settle();  // whatever the gone tree had posted must find nothing to act on
   QVERIFY2(QApplication::allWidgets().isEmpty(), qPrintable(widgetsLeft()));
 }
