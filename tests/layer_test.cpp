@@ -220,14 +220,19 @@ void LayerTest::otherKindReplacesWidget() {
 void LayerTest::equalDescriptionsSetNothing() {
   Fixture f;
   QVERIFY2(f, qPrintable(f.error));
-  const auto page = [] {
-    return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{}}};
+  std::vector<int> built;
+  const auto page = [&] {
+    return ui::Column{.children = {ui::TextLabel{.text = "a"}, ui::EntryField{},
+                                   Inner{.setting = 1, .log = &built}}};
   };
   f.show(page);
+  built.clear();
   const ui::Probe before = ui::probe();
   f.state.change([] {});
   f.tree.flush();
+  // The page alone is built: the state object below, described as before, is not.
   QCOMPARE(ui::probe().rebuilds - before.rebuilds, 1U);
+  QVERIFY(built.empty());
   QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 0U);
   QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
 }
