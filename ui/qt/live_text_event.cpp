@@ -20,8 +20,7 @@ void announceLiveText(QWidget& source, const QString& text) {
   // the focused object, so a label's second announcement in a quick run of presses
   // would never be heard. Polite: said after what the screen reader is saying, never
   // cutting a control's own name short.
-  QWidget* window = source.window();
-  QAccessibleAnnouncementEvent event(window != nullptr ? window : &source, text);
+  QAccessibleAnnouncementEvent event(source.window(), text);
   event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
   QAccessible::updateAccessibility(&event);
 }
