@@ -1,23 +1,82 @@
-"""A private X server for the tests that start the real program."""
+"""A private X server for the tests that start the real program: the one launcher
+that the Python tests import and the shell tests run.
 
+From Python: start_x_server() returns (process, ":N").
+From a shell: python3 tests/xserver.py [--screen WxHxD] [-- ] COMMAND [ARG...]
+runs COMMAND with DISPLAY set to a private Xvfb, stops the server afterwards and
+exits with COMMAND's status (1 when Xvfb does not start).
+"""
+
+import argparse
 import os
+import select
 import subprocess
+import sys
+
+SCREEN = "1280x1024x24"
+START_TIMEOUT = 30.0
 
 
-def start_x_server(*extra_args):
-    """Starts Xvfb on a display of its own choosing.
+def start_x_server(*extra_args, screen=SCREEN, timeout=START_TIMEOUT):
+    """Starts Xvfb on a display number of its own choosing (-displayfd), so that
+    tests running side by side never collide.
 
-    Returns (process, ":N"), or (None, None) when Xvfb did not start.
+    Returns (process, ":N"), or (None, None) when Xvfb did not start in time.
     """
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-         *extra_args],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+             *extra_args],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except OSError:
+        os.close(read_end)
+        os.close(write_end)
+        return None, None
     os.close(write_end)
-    with os.fdopen(read_end) as answer:
-        number = answer.readline().strip()
-    if not number:
-        server.kill()
+    answer = b""
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        while not answer.endswith(b"\n"):
+            ready, _, _ = select.select([pipe], [], [], timeout)
+            chunk = pipe.read(16) if ready else b""
+            if not chunk:
+                break
+            answer += chunk
+    number = answer.decode(errors="replace").strip()
+    if not number.isdigit():
+        stop_x_server(server)
         return None, None
     return server, ":" + number
+
+
+def stop_x_server(server):
+    if server is not None and server.poll() is None:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(
+        prog="xserver.py", description="Runs a command on a private Xvfb display.")
+    parser.add_argument("--screen", default=SCREEN, help="WIDTHxHEIGHTxDEPTH (default %(default)s)")
+    parser.add_argument("command", nargs=argparse.REMAINDER, help="the command and its arguments")
+    args = parser.parse_args(argv)
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        parser.error("no command given")
+    server, display = start_x_server(screen=args.screen)
+    if server is None:
+        print("xserver.py: Xvfb did not start", file=sys.stderr)
+        return 1
+    try:
+        return subprocess.run(command, env={**os.environ, "DISPLAY": display}).returncode
+    finally:
+        stop_x_server(server)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
