@@ -181,6 +181,8 @@ class Session(test_orca.OrcaTestCase):
         def action():
             self.session.key("alt+Tab")
             self.session.xdotool("windowfocus", "--sync", other)
+            wait_for(lambda: self.pyatspi.STATE_ACTIVE not in self.bus.states(self.window),
+                     "the window to be no longer active")
             time.sleep(PAUSE)
             self.session.key("alt+Tab")
             self.session.focus_window()
