@@ -176,6 +176,15 @@ class Orca:
         os.close(self._terminal)
         self._log_file.close()
 
+    def log_length(self):
+        with self._lock:
+            return len(self._text)
+
+    def log_since(self, start):
+        """Orca's debug log from `start` (a log_length()) on."""
+        with self._lock:
+            return self._text[start:]
+
     def said_since(self, start):
         return " ".join(self.read()[start:])
 

@@ -178,11 +178,18 @@ class Session(test_orca.OrcaTestCase):
         manager (here the test: there is none) gives the keyboard to the window."""
         other = self.other_window()
 
+        log_start = self.orca.log_length()
+
         def action():
             self.session.key("alt+Tab")
             self.session.xdotool("windowfocus", "--sync", other)
             wait_for(lambda: self.pyatspi.STATE_ACTIVE not in self.bus.states(self.window),
                      "the window to be no longer active")
+            # A person stays away for a moment, long enough for Orca to have taken in
+            # that the window went inactive.
+            wait_for(lambda: re.search(r"OBJECT EVENT:? window:deactivate",
+                                       self.orca.log_since(log_start), re.IGNORECASE),
+                     "Orca to hear that the window went inactive")
             time.sleep(PAUSE)
             self.session.key("alt+Tab")
             self.session.focus_window()
