@@ -17,9 +17,10 @@ SCREEN = "1280x1024x24"
 START_TIMEOUT = 30.0
 
 
-def start_x_server(*extra_args, screen=SCREEN, timeout=START_TIMEOUT):
+def start_x_server(*extra_args, screen=SCREEN, timeout=START_TIMEOUT, **popen_args):
     """Starts Xvfb on a display number of its own choosing (-displayfd), so that
-    tests running side by side never collide.
+    tests running side by side never collide. `extra_args` go to Xvfb (-dpi 96,
+    -noreset), `popen_args` to subprocess.Popen (start_new_session=True).
 
     Returns (process, ":N"), or (None, None) when Xvfb did not start in time.
     """
@@ -28,7 +29,8 @@ def start_x_server(*extra_args, screen=SCREEN, timeout=START_TIMEOUT):
         server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
              *extra_args],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            **popen_args)
     except OSError:
         os.close(read_end)
         os.close(write_end)
