@@ -172,7 +172,7 @@ class Contrast:
                 for what, ratio in pairs:
                     self.assertGreaterEqual(ratio, GRAPHICS, what)
                 self.assertTrue(close_to(disc, expected, tolerance=2),
-                                "the disc %s is %r, not the theme's %r" % (state, disc, expected))
+                                "the disc %s is %r, not the design's %r" % (state, disc, expected))
 
     # ---------------------------------------------------------------- focus ----
 
