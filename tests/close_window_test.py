@@ -118,17 +118,15 @@ def close_key_while_typing(x, display, window):
     xdotool(display, "key", "ctrl+w")
 
 
-def run_case(program_path, display, what, close):
+def run_case(x, program_path, display, what, close):
     runtime = tempfile.mkdtemp(prefix="corvale-close-")
     program = None
-    x = None
     try:
         env = {k: v for k, v in os.environ.items()
                if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
         env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
         program = subprocess.Popen([program_path], env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True)
-        x = X(display)
         window = wait_for_window(x, program)
         time.sleep(0.2)  # let the first frame land: closing a window still starting is another test
         if program.poll() is not None:
@@ -149,8 +147,6 @@ def run_case(program_path, display, what, close):
         if program is not None and program.poll() is None:
             program.kill()
             program.wait()
-        if x is not None:
-            x.close()
         shutil.rmtree(runtime, ignore_errors=True)
 
 
@@ -166,14 +162,19 @@ def main():
     server, display = start_x_server()
     if server is None:
         fail("Xvfb did not start")
+    # One connection for all the cases: while it is open the server has a client,
+    # so it does not reset (and refuse connections for a moment) whenever the
+    # program of one case has gone.
+    x = X(display)
     try:
-        run_case(sys.argv[1], display, "WM_DELETE_WINDOW (the close button)", close_button)
+        run_case(x, sys.argv[1], display, "WM_DELETE_WINDOW (the close button)", close_button)
         if shutil.which("xdotool") is None:
             print("SKIPPED: the desktop's keys need xdotool (install it with: scripts/deps test)")
             sys.exit(SKIP)
-        run_case(sys.argv[1], display, "Ctrl+Q", quit_key)
-        run_case(sys.argv[1], display, "Ctrl+W with the focus in the field", close_key_while_typing)
+        run_case(x, sys.argv[1], display, "Ctrl+Q", quit_key)
+        run_case(x, sys.argv[1], display, "Ctrl+W with the focus in the field", close_key_while_typing)
     finally:
+        x.close()
         stop_x_server(server)
 
 
