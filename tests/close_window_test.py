@@ -162,10 +162,7 @@ def main():
     server, display = start_x_server()
     if server is None:
         fail("Xvfb did not start")
-    # One connection for all the cases: while it is open the server has a client,
-    # so it does not reset (and refuse connections for a moment) whenever the
-    # program of one case has gone.
-    x = X(display)
+    x = X(display)  # one connection serves all the cases
     try:
         run_case(x, sys.argv[1], display, "WM_DELETE_WINDOW (the close button)", close_button)
         if shutil.which("xdotool") is None:

@@ -62,8 +62,7 @@ def mapped_libraries(pid):
 def run_case(program, settings, root_property=None):
     """Starts the program in `settings` and returns, once its window is on screen,
     (the libraries it has loaded, the dbus-launch processes on its display)."""
-    # -noreset: a root-window property set before the program starts stays there.
-    server, display = start_x_server("-noreset")
+    server, display = start_x_server()
     if server is None:
         print("FAIL: Xvfb did not start")
         sys.exit(1)

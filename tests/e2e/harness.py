@@ -206,7 +206,7 @@ class XSession(Session):
         # No window manager: the program's window sits at the screen's origin,
         # exactly where it asks to be.
         server, self.display = start_x_server(
-            "-dpi", "96", "-noreset", screen="%dx%dx24" % self.SCREEN, timeout=TIMEOUT,
+            "-dpi", "96", screen="%dx%dx24" % self.SCREEN, timeout=TIMEOUT,
             start_new_session=True, preexec_fn=_end_with_parent)
         if server is None:
             raise AssertionError("Xvfb did not start or did not report its display")
