@@ -9,15 +9,13 @@ check at exit). Each way of closing starts the program anew:
 - the WM_DELETE_WINDOW message of the WM_PROTOCOLS convention, what a title
   bar's close button sends. Debian's xdotool can only destroy a window
   (windowclose), which would not ask the program; so the message is sent with
-  libX11 through ctypes, which needs nothing beyond the X library that Qt
-  already depends on;
+  python3-xlib;
 - the desktop's keys, real key presses through xdotool: Ctrl+Q with the window
   itself focused, and Ctrl+W after typing in the entry field.
 
 Usage: close_window_test.py path/to/corvale-demo
 """
 
-import ctypes
 import os
 import shutil
 import subprocess
@@ -25,7 +23,13 @@ import sys
 import tempfile
 import time
 
-from xserver import start_x_server
+from xserver import start_x_server, stop_x_server
+
+try:
+    from Xlib import X as protocol, display as xdisplay, error as xerror
+    from Xlib.protocol import event as xevent
+except ImportError:  # reported with the skip code in main()
+    protocol = None
 
 SKIP = 77
 TIMEOUT = 30.0  # generous: the sanitizer build starts slowly on a busy machine
@@ -36,107 +40,43 @@ def fail(message):
     sys.exit(1)
 
 
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
 class X:
-    CLIENT_MESSAGE = 33
-    IS_VIEWABLE = 2
+    """A connection to the private display, for what xdotool cannot do."""
 
     def __init__(self, display_name):
-        self.lib = ctypes.cdll.LoadLibrary("libX11.so.6")
-        lib = self.lib
-        lib.XOpenDisplay.restype = ctypes.c_void_p
-        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        lib.XDefaultRootWindow.restype = ctypes.c_ulong
-        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        lib.XInternAtom.restype = ctypes.c_ulong
-        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
-                                   ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                                   ctypes.POINTER(ctypes.c_uint)]
-        lib.XGetWindowProperty.argtypes = [
-            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
-            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
-            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
-        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.POINTER(XEvent)]
-        lib.XFree.argtypes = [ctypes.c_void_p]
-        lib.XFlush.argtypes = [ctypes.c_void_p]
-        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.display = lib.XOpenDisplay(display_name.encode())
-        if not self.display:
-            fail("cannot open the private display " + display_name)
-        self.root = lib.XDefaultRootWindow(self.display)
+        try:
+            self.display = xdisplay.Display(display_name)
+        except (xerror.DisplayError, OSError) as problem:
+            fail("cannot open the private display %s: %s" % (display_name, problem))
+        self.root = self.display.screen().root
 
     def atom(self, name):
-        return self.lib.XInternAtom(self.display, name.encode(), 0)
-
-    def children(self, window):
-        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not self.lib.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
-                                   ctypes.byref(children), ctypes.byref(count)):
-            return []
-        found = [children[i] for i in range(count.value)]
-        if children:
-            self.lib.XFree(children)
-        return found
+        return self.display.intern_atom(name)
 
     def cardinals(self, window, name):
         """A property of 32-bit items (CARDINAL, ATOM) as a list of ints."""
-        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
-        items, after = ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.POINTER(ctypes.c_ubyte)()
-        status = self.lib.XGetWindowProperty(
-            self.display, window, self.atom(name), 0, 64, 0, 0,  # AnyPropertyType
-            ctypes.byref(actual_type), ctypes.byref(actual_format), ctypes.byref(items),
-            ctypes.byref(after), ctypes.byref(data))
-        if status != 0 or not data:
-            return []
         try:
-            if actual_format.value != 32:
-                return []
-            # Xlib hands 32-bit items over as C longs.
-            longs = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))
-            return [longs[i] for i in range(items.value)]
-        finally:
-            self.lib.XFree(data)
+            value = window.get_full_property(self.atom(name), protocol.AnyPropertyType)
+        except xerror.BadWindow:  # gone since the tree was read
+            return []
+        return list(value.value) if value is not None and value.format == 32 else []
 
     def window_of(self, pid):
         """The top-level window that the process `pid` has put on screen."""
-        for window in self.children(self.root):
+        for window in self.root.query_tree().children:
             if pid in self.cardinals(window, "_NET_WM_PID"):
                 return window
         return None
 
     def ask_to_close(self, window):
-        event = XEvent()
-        event.xclient.type = self.CLIENT_MESSAGE
-        event.xclient.window = window
-        event.xclient.message_type = self.atom("WM_PROTOCOLS")
-        event.xclient.format = 32
-        event.xclient.data[0] = self.atom("WM_DELETE_WINDOW")
-        event.xclient.data[1] = 0  # CurrentTime
-        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
-        self.lib.XSync(self.display, 0)
+        message = xevent.ClientMessage(
+            window=window, client_type=self.atom("WM_PROTOCOLS"),
+            data=(32, [self.atom("WM_DELETE_WINDOW"), protocol.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=protocol.NoEventMask)
+        self.display.sync()
+
+    def close(self):
+        self.display.close()
 
 
 def wait_for_window(x, program):
@@ -167,18 +107,18 @@ def xdotool(display, *args):
 
 def quit_key(x, display, window):
     # No window manager: give the window the keyboard as a manager would.
-    xdotool(display, "windowfocus", "--sync", window)
+    xdotool(display, "windowfocus", "--sync", window.id)
     xdotool(display, "key", "ctrl+q")
 
 
 def close_key_while_typing(x, display, window):
-    xdotool(display, "windowfocus", "--sync", window)
+    xdotool(display, "windowfocus", "--sync", window.id)
     xdotool(display, "key", "--delay", 30, "Tab")  # into the entry field
     xdotool(display, "type", "--delay", 30, "typed")
     xdotool(display, "key", "ctrl+w")
 
 
-def run_case(program_path, display, what, close):
+def run_case(x, program_path, display, what, close):
     runtime = tempfile.mkdtemp(prefix="corvale-close-")
     program = None
     try:
@@ -187,7 +127,6 @@ def run_case(program_path, display, what, close):
         env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
         program = subprocess.Popen([program_path], env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True)
-        x = X(display)
         window = wait_for_window(x, program)
         time.sleep(0.2)  # let the first frame land: closing a window still starting is another test
         if program.poll() is not None:
@@ -217,19 +156,23 @@ def main():
     if shutil.which("Xvfb") is None:
         print("SKIPPED: needs Xvfb (install it with: scripts/deps test)")
         sys.exit(SKIP)
+    if protocol is None:
+        print("SKIPPED: needs python3-xlib (install it with: scripts/deps test)")
+        sys.exit(SKIP)
     server, display = start_x_server()
     if server is None:
         fail("Xvfb did not start")
+    x = X(display)  # one connection serves all the cases
     try:
-        run_case(sys.argv[1], display, "WM_DELETE_WINDOW (the close button)", close_button)
+        run_case(x, sys.argv[1], display, "WM_DELETE_WINDOW (the close button)", close_button)
         if shutil.which("xdotool") is None:
             print("SKIPPED: the desktop's keys need xdotool (install it with: scripts/deps test)")
             sys.exit(SKIP)
-        run_case(sys.argv[1], display, "Ctrl+Q", quit_key)
-        run_case(sys.argv[1], display, "Ctrl+W with the focus in the field", close_key_while_typing)
+        run_case(x, sys.argv[1], display, "Ctrl+Q", quit_key)
+        run_case(x, sys.argv[1], display, "Ctrl+W with the focus in the field", close_key_while_typing)
     finally:
-        server.terminate()
-        server.wait()
+        x.close()
+        stop_x_server(server)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from xserver import start_x_server
+from xserver import start_x_server, stop_x_server
 
 SKIP = 77
 TIMEOUT = 30.0  # generous: the sanitizer build starts slowly on a busy machine
@@ -62,8 +62,7 @@ def mapped_libraries(pid):
 def run_case(program, settings, root_property=None):
     """Starts the program in `settings` and returns, once its window is on screen,
     (the libraries it has loaded, the dbus-launch processes on its display)."""
-    # -noreset: a root-window property set before the program starts stays there.
-    server, display = start_x_server("-noreset")
+    server, display = start_x_server()
     if server is None:
         print("FAIL: Xvfb did not start")
         sys.exit(1)
@@ -98,8 +97,7 @@ def run_case(program, settings, root_property=None):
         if process is not None:
             process.kill()
             process.wait()
-        server.terminate()  # an autolaunched bus ends with its X server...
-        server.wait()
+        stop_x_server(server)  # an autolaunched bus ends with its X server...
         deadline = time.monotonic() + 5
         while bus_launchers_on(display) and time.monotonic() < deadline:
             time.sleep(0.05)  # ...and is gone before the display's number is used again

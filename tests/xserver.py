@@ -17,9 +17,16 @@ SCREEN = "1280x1024x24"
 START_TIMEOUT = 30.0
 
 
-def start_x_server(*extra_args, screen=SCREEN, timeout=START_TIMEOUT):
+def start_x_server(*extra_args, screen=SCREEN, timeout=START_TIMEOUT, **popen_args):
     """Starts Xvfb on a display number of its own choosing (-displayfd), so that
-    tests running side by side never collide.
+    tests running side by side never collide. `extra_args` go to Xvfb (-dpi 96),
+    `popen_args` to subprocess.Popen (start_new_session=True).
+
+    The server never resets (-noreset): by default Xvfb resets whenever its last
+    client leaves, and a client that connects during the reset is turned away (a
+    program that opens and closes a connection to check the display, then a test
+    tool that connects, fail that way now and then). A root-window property set
+    before the program starts stays there too.
 
     Returns (process, ":N"), or (None, None) when Xvfb did not start in time.
     """
@@ -27,8 +34,9 @@ def start_x_server(*extra_args, screen=SCREEN, timeout=START_TIMEOUT):
     try:
         server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
-             *extra_args],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "-noreset", *extra_args],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            **popen_args)
     except OSError:
         os.close(read_end)
         os.close(write_end)

@@ -8,6 +8,7 @@ client can see: the window's pixels, X properties and the accessibility bus.
 Each test script runs itself on a session bus of its own (see main()).
 """
 
+import collections
 import ctypes
 import os
 import shutil
@@ -18,6 +19,9 @@ import tempfile
 import time
 import unittest
 import warnings
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xserver import start_x_server  # noqa: E402  (tests/xserver.py, the one launcher)
 
 # pyatspi calls the client library's older names; that is not ours to fix.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -199,25 +203,15 @@ class XSession(Session):
 
     def __init__(self):
         super().__init__()
-        read_end, write_end = os.pipe()
         # No window manager: the program's window sits at the screen's origin,
         # exactly where it asks to be.
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     "%dx%dx24" % self.SCREEN, "-dpi", "96", "-nolisten", "tcp",
-                     "-noreset"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + TIMEOUT
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise AssertionError("Xvfb did not report its display")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise AssertionError("Xvfb exited before it reported its display")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        server, self.display = start_x_server(
+            "-dpi", "96", screen="%dx%dx24" % self.SCREEN, timeout=TIMEOUT,
+            start_new_session=True, preexec_fn=_end_with_parent)
+        if server is None:
+            raise AssertionError("Xvfb did not start or did not report its display")
+        self._processes.append(server)
+        self._x = None
         self.env["DISPLAY"] = self.display
         self.wid = None
 
@@ -297,11 +291,27 @@ class XSession(Session):
                        for line in resources.strip().splitlines())
         self.x("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text)
 
+    def x_display(self):
+        """This test's own connection to the display (python3-xlib), opened once."""
+        if self._x is None:
+            from Xlib import display
+            self._x = display.Display(self.display)
+        return self._x
+
     def screenshot(self, window=None):
-        """The window's pixels as an Image, read back from the X server."""
-        data = subprocess.run(["import", "-window", window or self.wid, "-depth", "8", "ppm:-"],
-                              env=self.env, check=True, capture_output=True, timeout=TIMEOUT).stdout
-        return Image.from_ppm(data)
+        """The window's pixels as an RGB image (PIL), read back from the X server."""
+        from PIL import Image
+        from Xlib import X
+        connection = self.x_display()
+        drawable = connection.create_resource_object("window", int(window or self.wid))
+        geometry = drawable.get_geometry()
+        if geometry.depth != 24:
+            raise AssertionError("the window has depth %d, not 24" % geometry.depth)
+        reply = drawable.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        # A 24-bit visual's pixels travel as 32-bit words in the server's byte
+        # order: blue, green, red and a pad byte on a little-endian server.
+        raw = "BGRX" if connection.display.info.image_byte_order == X.LSBFirst else "XRGB"
+        return Image.frombytes("RGB", (geometry.width, geometry.height), reply.data, "raw", raw)
 
     def settled_screenshot(self, window=None):
         """The window once two looks in a row agree: what was asked for is drawn."""
@@ -309,60 +319,69 @@ class XSession(Session):
 
         def stable():
             image = self.screenshot(window)
-            same = previous[0] is not None and image.pixels == previous[0].pixels
+            same = previous[0] is not None and image.tobytes() == previous[0].tobytes()
             previous[0] = image
             return image if same else None
 
         return wait_for(stable, "the window to finish drawing")
 
+    def close(self):
+        if self._x is not None:
+            self._x.close()
+            self._x = None
+        super().close()
 
-class Image:
-    """Packed 8-bit RGB pixels; just enough to look at regions from Python."""
 
-    def __init__(self, width, height, pixels):
-        self.width, self.height, self.pixels = width, height, pixels
+# ------------------------------------------------------------------ pixels ----
+# Screenshots are PIL images in RGB; a box is (x, y, width, height).
 
-    @classmethod
-    def from_ppm(cls, data):
-        fields = []
-        position = 0
-        while len(fields) < 4:
-            while data[position:position + 1].isspace():
-                position += 1
-            start = position
-            while not data[position:position + 1].isspace():
-                position += 1
-            fields.append(data[start:position])
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise AssertionError("unexpected image format %r" % fields)
-        width, height = int(fields[1]), int(fields[2])
-        return cls(width, height, data[position + 1:position + 1 + 3 * width * height])
+def load_image(path):
+    from PIL import Image
+    with Image.open(path) as image:
+        return image.convert("RGB")
 
-    @classmethod
-    def load(cls, path):
-        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
-                              capture_output=True, timeout=TIMEOUT).stdout
-        return cls.from_ppm(data)
 
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.pixels[i:i + 3])
+def crop(image, box):
+    """The part of the image inside the box, clipped to the image."""
+    x, y, width, height = box
+    return image.crop((max(0, x), max(0, y), min(image.width, x + width), min(image.height, y + height)))
 
-    def region(self, x, y, width, height):
-        """Pixels of a rectangle (clipped to the image), row by row."""
-        x0, y0 = max(0, x), max(0, y)
-        x1, y1 = min(self.width, x + width), min(self.height, y + height)
-        for row in range(y0, y1):
-            line = self.pixels[3 * (row * self.width + x0):3 * (row * self.width + x1)]
-            for column in range(x1 - x0):
-                yield x0 + column, row, tuple(line[3 * column:3 * column + 3])
 
-    def save(self, path):
-        header = b"P6\n%d %d\n255\n" % (self.width, self.height)
-        # No dates in the file: the same pixels give the same bytes, so a redrawn
-        # golden shows up in git only when the look changed.
-        subprocess.run(["convert", "ppm:-", "-strip", "-define", "png:exclude-chunk=date,time", path],
-                       input=header + self.pixels, check=True, timeout=TIMEOUT)
+def colours(image, box=None):
+    """How many pixels of each colour the box holds, as a Counter."""
+    region = image if box is None else crop(image, box)
+    return collections.Counter({colour: count for count, colour in
+                                region.getcolors(region.width * region.height) or ()})
+
+
+def mask(image, box, predicate):
+    """A greyscale image of the box: 255 where the pixel's colour passes the
+    predicate, 0 elsewhere. The predicate runs once per colour, not per pixel."""
+    from PIL import Image, ImageChops
+    region = crop(image, box)
+    result = Image.new("L", region.size, 0)
+    for colour in colours(region):
+        if predicate(colour):
+            # Any channel that differs makes the difference's grey non-zero.
+            other = ImageChops.difference(region, Image.new("RGB", region.size, colour))
+            other = other.point(lambda value: 255 if value else 0).convert("L")
+            result = ImageChops.lighter(result, other.point(lambda value: 0 if value else 255))
+    return result
+
+
+def count(image, box, predicate):
+    """How many pixels of the box have a colour that passes the predicate."""
+    return sum(number for colour, number in colours(image, box).items() if predicate(colour))
+
+
+def projection(shape):
+    """The columns and the rows (0-based, within the mask) that hold any of the mask."""
+    from PIL import Image
+    grey = shape.convert("F")
+    columns = grey.resize((shape.width, 1), Image.BOX)
+    rows = grey.resize((1, shape.height), Image.BOX)
+    return ([x for x in range(shape.width) if columns.getpixel((x, 0)) > 0],
+            [y for y in range(shape.height) if rows.getpixel((0, y)) > 0])
 
 
 def close_to(colour, expected, tolerance=12):
@@ -380,41 +399,23 @@ def hex_colour(value):
 
 # ------------------------------------------------------------------ colour ----
 
-def relative_luminance(colour):
-    """WCAG 2.2's relative luminance of an 8-bit sRGB colour, from 0 to 1."""
-    def linear(channel):
-        c = channel / 255
-        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-    r, g, b = (linear(channel) for channel in colour)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
 def contrast_ratio(a, b):
-    """WCAG 2.2's contrast ratio of two colours, from 1 to 21, in either order."""
-    lighter, darker = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
-    return (lighter + 0.05) / (darker + 0.05)
+    """WCAG's contrast ratio of two 8-bit sRGB colours, from 1 to 21, in either
+    order, as python3-wcag-contrast-ratio computes it."""
+    import wcag_contrast_ratio
+    return wcag_contrast_ratio.rgb(tuple(c / 255 for c in a), tuple(c / 255 for c in b))
 
 
-WHITE = hex_colour(0xFFFFFF)
-
-# The colour family that the page's theme comes from (ui/theme.cpp), 50 to 900.
-BLUE_FAMILY = [hex_colour(value) for value in (
-    0xE3F2FD, 0xBBDEFB, 0x90CAF9, 0x64B5F6, 0x42A5F5, 0x2196F3, 0x1E88E5, 0x1976D2, 0x1565C0, 0x0D47A1)]
-
-
-def _bar_shade(family):
-    # As the theme chooses: the first of the 500, 600 and 700 on which the white
-    # title (20 px, so 4.5:1) reads. The blue family always has one.
-    return next(index for index in (5, 6, 7) if contrast_ratio(family[index], WHITE) >= 4.5)
-
-
-# The colours that the page draws, by their role in the theme: the bar and the
-# button's disc at rest (the blue 700), and one and two shades darker under the
-# pointer and held down.
-PRIMARY = BLUE_FAMILY[_bar_shade(BLUE_FAMILY)]
-PRIMARY_HOVER = BLUE_FAMILY[_bar_shade(BLUE_FAMILY) + 1]
-PRIMARY_PRESSED = BLUE_FAMILY[_bar_shade(BLUE_FAMILY) + 2]
-ON_PRIMARY = WHITE
+# The colours that the page draws, written down from the design rather than worked
+# out the way the theme works them out, so that a fault in the theme's choice shows
+# here. The design's top bar and the button's disc at rest are the blue family's
+# 700 (#1976D2): of its 500, 600 and 700 the first that carries the white 20 px
+# title at 4.5:1 (3.1, 3.7 and 4.6:1). Under the pointer and held down the disc is
+# one and two shades darker, the 800 and the 900.
+PRIMARY = hex_colour(0x1976D2)
+PRIMARY_HOVER = hex_colour(0x1565C0)
+PRIMARY_PRESSED = hex_colour(0x0D47A1)
+ON_PRIMARY = hex_colour(0xFFFFFF)
 
 
 # ------------------------------------------------------------ accessibility ----

@@ -3,7 +3,7 @@
 import harness
 from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
 
-harness.skip_unless("Xvfb", "xdotool", "import", modules=("pyatspi",))
+harness.skip_unless("Xvfb", "xdotool", modules=("pyatspi",))
 
 
 class ScreenReader(harness.ProgramTestCase):

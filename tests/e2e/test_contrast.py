@@ -4,17 +4,18 @@ held down, and the keyboard focus of the field and of the button.
 
 Colours are read from screenshots and never taken from the theme: a text's colour
 is the one of its fully covered pixels that stands out most from what is behind
-it, not an anti-aliased edge. Each measured ratio is printed.
+it, not an anti-aliased edge. Each measured ratio is printed. The ratios come
+from python3-wcag-contrast-ratio; the colours that the theme should draw are
+written down in the harness.
 """
 
-import collections
 import math
 
 import harness
 from harness import (PRIMARY, PRIMARY_HOVER, PRIMARY_PRESSED, close_to, contrast_ratio,
                      wait_for)
 
-harness.skip_unless("Xvfb", "xdotool", "import", modules=("pyatspi",))
+harness.skip_unless("Xvfb", "xdotool", modules=("pyatspi", "PIL", "Xlib", "wcag_contrast_ratio"))
 
 # WCAG 2.2 AA: text 4.5:1, or 3:1 from 24 px up; control boundaries, icons and the
 # change that the keyboard focus makes 3:1. The focus indicator is at least 2 px thick.
@@ -32,23 +33,22 @@ def minimum_for_text(pixel_size):
 
 
 def most_common(image, box):
-    counts = collections.Counter(colour for _, _, colour in image.region(*box))
-    return counts.most_common(1)[0][0]
+    return harness.colours(image, box).most_common(1)[0][0]
 
 
 def ink(image, box, background, whole_pixels):
     """Of the colours that cover at least `whole_pixels` pixels of the box, the one
     furthest from the background: the text's or icon's own colour, where a stroke
     covers a pixel whole, never a lighter edge that a few pixels happen to share."""
-    counts = collections.Counter(colour for _, _, colour in image.region(*box))
-    candidates = [colour for colour, count in counts.items() if count >= whole_pixels]
+    candidates = [colour for colour, count in harness.colours(image, box).items() if count >= whole_pixels]
     return max(candidates, key=lambda colour: contrast_ratio(colour, background))
 
 
-def extent(points):
-    """The box (x, y, width, height) round these pixels."""
-    xs, ys = [x for x, _ in points], [y for _, y in points]
-    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+def extent(image, box, predicate):
+    """The box (x, y, width, height) round the pixels of `box` whose colour passes
+    the predicate, in the image's coordinates."""
+    left, top, right, bottom = harness.mask(image, box, predicate).getbbox()
+    return box[0] + left, box[1] + top, right - left, bottom - top
 
 
 def measured(what, ratio, minimum):
@@ -102,8 +102,7 @@ class Contrast:
         # just after the last letter, as the inverse of what it covers: the box
         # leaves it out.
         field = self.box(self.page.field, inset=3)
-        x, y, width, height = extent([(x, y) for x, y, colour in image.region(*field)
-                                      if contrast_ratio(colour, page) >= 1.5])
+        x, y, width, height = extent(image, field, lambda colour: contrast_ratio(colour, page) >= 1.5)
         letters = x, y, width - round(3 * self.scale), height
         self.session.key("ctrl+a")
         wait_for(lambda: most_common(self.session.screenshot(), letters) != page, "the selection to show")
@@ -117,12 +116,12 @@ class Contrast:
         outside, inside = round(outside * self.scale), round(inside * self.scale)
         steps = range(-outside, inside)
         if side == "top":
-            return [image.pixel(x + width // 2, y + step) for step in steps]
+            return [image.getpixel((x + width // 2, y + step)) for step in steps]
         if side == "bottom":
-            return [image.pixel(x + width // 2, y + height - 1 - step) for step in steps]
+            return [image.getpixel((x + width // 2, y + height - 1 - step)) for step in steps]
         if side == "left":
-            return [image.pixel(x + step, y + height // 2) for step in steps]
-        return [image.pixel(x + width - 1 - step, y + height // 2) for step in steps]
+            return [image.getpixel((x + step, y + height // 2)) for step in steps]
+        return [image.getpixel((x + width - 1 - step, y + height // 2)) for step in steps]
 
     def test_the_fields_outline_against_the_page(self):
         image = self.session.settled_screenshot()
@@ -173,7 +172,7 @@ class Contrast:
                 for what, ratio in pairs:
                     self.assertGreaterEqual(ratio, GRAPHICS, what)
                 self.assertTrue(close_to(disc, expected, tolerance=2),
-                                "the disc %s is %r, not the theme's %r" % (state, disc, expected))
+                                "the disc %s is %r, not the design's %r" % (state, disc, expected))
 
     # ---------------------------------------------------------------- focus ----
 
@@ -226,12 +225,10 @@ class Contrast:
         x, y, width, height = self.box(self.page.button)
         # The disc's middle and radius, from the pixels of its own colour.
         disc = most_common(before, self.disc_sample(before))
-        inside = [(px, py) for px, py, colour in before.region(x, y, width, height) if colour == disc]
-        left, right = min(px for px, _ in inside), max(px for px, _ in inside)
-        top, bottom = min(py for _, py in inside), max(py for _, py in inside)
+        left, top, across, down = extent(before, (x, y, width, height), lambda colour: colour == disc)
         # In the pixels' own coordinates: pixel (x, y) covers x..x+1 and y..y+1.
-        cx, cy = (left + right + 1) / 2, (top + bottom + 1) / 2
-        radius = (right - left + 1) / 2
+        cx, cy = left + across / 2, top + down / 2
+        radius = across / 2
         # From inside the disc outward, every 22.5 degrees, to 8 px past the
         # button's box, where a ring cut off by the box would have gone on.
         for step in range(16):
@@ -242,7 +239,7 @@ class Contrast:
                     r = half_steps / 2
                     px, py = math.floor(cx + r * math.cos(angle)), math.floor(cy - r * math.sin(angle))
                     if 0 <= px < before.width and 0 <= py < before.height and (not line or line[-1][:2] != (px, py)):
-                        line.append((px, py, before.pixel(px, py), after.pixel(px, py)))
+                        line.append((px, py, before.getpixel((px, py)), after.getpixel((px, py))))
                 ring = [i for i, (_, _, old, new) in enumerate(line) if contrast_ratio(old, new) >= GRAPHICS]
                 gap = [i for i in range(ring[0] if ring else 0)
                        if contrast_ratio(line[i][2], page) < SAME and contrast_ratio(line[i][3], page) < SAME]

@@ -10,35 +10,37 @@ import math
 import os
 import re
 import shutil
-import subprocess
 
 import harness
-from harness import HINT, LINE, TOP_BAR_TITLE, luminance, wait_for
+from harness import luminance, wait_for
 
-harness.skip_unless("Xvfb", "xdotool", "xprop", "import", "convert", "compare", modules=("pyatspi",))
+harness.skip_unless("Xvfb", "xdotool", "xprop", modules=("pyatspi", "PIL", "Xlib"))
 
 GOLDEN_DIR = os.environ.get("CORVALE_GOLDEN_DIR") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "golden")
 UPDATE = os.environ.get("CORVALE_UPDATE_GOLDENS") == "1"
 
-# A pixel differs when its colour is further than this from the golden's (in
-# ImageMagick's fuzz, a share of the largest distance): more than rounding in a
-# blend, less than one shade of the theme's blue from the next (the bar's 700 is
-# 5.7% from the 800, 6% from the 600).
+# A pixel differs when its colour is further than this from the golden's (the
+# distance in RGB, as a share of the largest, from black to white): more than
+# rounding in a blend, less than one shade of the theme's blue from the next (the
+# bar's 700 is 5.7% from the 800, 6% from the 600).
 FUZZ_PERCENT = 3
 # Differing pixels allowed per logical pixel of area: a few stray edge pixels, far
 # fewer than a blurred icon's edges or the smallest moved control.
 BUDGET_PER_SCALE_SQUARED = 16
 
 
-def differing_pixels(golden, actual, diff):
-    """How many pixels of `actual` differ from `golden`; marks them in `diff`."""
-    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "%d%%" % FUZZ_PERCENT,
-                             golden, actual, diff], capture_output=True, text=True,
-                            timeout=harness.TIMEOUT)
-    if result.returncode not in (0, 1):
-        raise AssertionError("compare failed: " + result.stderr)
-    return int(float(result.stderr.split()[0]))
+def differing_pixels(golden, actual):
+    """How many pixels of `actual` differ from `golden`, and an image that marks them."""
+    from PIL import ImageChops
+    # The squared distance, summed channel by channel; each sum stops at 255,
+    # which is past the limit anyway.
+    limit = (FUZZ_PERCENT / 100 * 255) ** 2 * 3
+    squares = [channel.point([min(step * step, 255) for step in range(256)])
+               for channel in ImageChops.difference(golden, actual).split()]
+    distance = ImageChops.add(ImageChops.add(squares[0], squares[1]), squares[2])
+    marked = distance.point(lambda value: 255 if value > limit else 0)
+    return marked.histogram()[255], marked
 
 
 class Golden:
@@ -57,11 +59,11 @@ class Golden:
         actual = os.path.join(harness.artifacts_dir(), "actual-" + name)
         diff = os.path.join(harness.artifacts_dir(), "diff-" + name)
         image.save(actual)
-        expected = harness.Image.load(golden)
-        self.assertEqual((image.width, image.height), (expected.width, expected.height),
-                         "the window's size differs from the golden's")
+        expected = harness.load_image(golden)
+        self.assertEqual(image.size, expected.size, "the window's size differs from the golden's")
         budget = BUDGET_PER_SCALE_SQUARED * self.SCALE ** 2
-        differing = differing_pixels(golden, actual, diff)
+        differing, marked = differing_pixels(expected, image)
+        marked.save(diff)
         self.assertLessEqual(differing, budget,
                              "%d pixels differ from %s (budget %d); see %s and %s"
                              % (differing, golden, budget, actual, diff))
@@ -86,12 +88,12 @@ class Look:
         """How much of each text shows: its pixels that are not background."""
         def drawn(node, background_luminance, inset=0):
             x, y, width, height = self.on_screen(node)
-            return sum(1 for _, _, colour in image.region(x + inset, y + inset, width - 2 * inset,
-                                                          height - 2 * inset)
-                       if abs(luminance(colour) - background_luminance) > 60)
-        bar = luminance(image.pixel(1, 1))
+            return harness.count(image, (x + inset, y + inset, width - 2 * inset, height - 2 * inset),
+                                 lambda colour: abs(luminance(colour) - background_luminance) > 60)
+        bar = luminance(image.getpixel((1, 1)))
         return {"title": drawn(self.page.title, bar), "line": drawn(self.page.line, 255),
-                "count": drawn(self.page.count, 255), # The hint, inside the field's border (3 px at most).
+                "count": drawn(self.page.count, 255),
+                # The hint, inside the field's border (3 px at most).
                 "hint": drawn(self.page.field, 255, inset=math.ceil(3 * self.scale))}
 
     def resize(self, width, height):
@@ -148,15 +150,14 @@ def drawn_sizes(image):
     """The page's sizes as the pixels show them, with no help from the program: the
     window, the bar, the title's letters, and from top to bottom the bands of the
     page that are not background (the line, the count, the field and the button)."""
-    bar = image.pixel(0, 0)
-    bar_height = next(y for y in range(image.height) if image.pixel(0, y) != bar)
-    sizes = {"window": (image.width, image.height), "bar": (image.width, bar_height),
-             "title": extent([(x, y) for x, y, colour in image.region(0, 0, image.width, bar_height)
-                              if colour != bar])}
-    page = image.pixel(0, bar_height)
-    drawn = [(x, y) for x, y, colour in image.region(0, bar_height, image.width, image.height - bar_height)
-             if colour != page]
-    rows = sorted({y for _, y in drawn})
+    bar = image.getpixel((0, 0))
+    bar_height = next(y for y in range(image.height) if image.getpixel((0, y)) != bar)
+    title = harness.mask(image, (0, 0, image.width, bar_height), lambda colour: colour != bar)
+    sizes = {"window": image.size, "bar": (image.width, bar_height), "title": extent(title)}
+    page = image.getpixel((0, bar_height))
+    drawn = harness.mask(image, (0, bar_height, image.width, image.height - bar_height),
+                         lambda colour: colour != page)
+    rows = harness.projection(drawn)[1]
     bands = [[rows[0]]]
     for y in rows[1:]:
         if y == bands[-1][-1] + 1:
@@ -166,15 +167,16 @@ def drawn_sizes(image):
     names = ("line", "count", "field", "button")
     if len(bands) != len(names):
         raise AssertionError("expected %d bands of the page, found rows %r" % (
-            len(names), [(band[0], band[-1]) for band in bands]))
+            len(names), [(bar_height + band[0], bar_height + band[-1]) for band in bands]))
     for name, band in zip(names, bands):
-        sizes[name] = extent([(x, y) for x, y in drawn if band[0] <= y <= band[-1]])
+        sizes[name] = extent(drawn.crop((0, band[0], drawn.width, band[-1] + 1)))
     return sizes
 
 
-def extent(points):
-    xs, ys = [x for x, _ in points], [y for _, y in points]
-    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+def extent(shape):
+    """The width and height of what a mask holds."""
+    left, top, right, bottom = shape.getbbox()
+    return right - left, bottom - top
 
 
 class AtScale1(Golden, Look, harness.ProgramTestCase):

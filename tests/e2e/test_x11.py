@@ -5,10 +5,10 @@ the accessibility bus.
 """
 
 import harness
-from harness import (HINT, LINE, ON_PRIMARY, PRIMARY, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to,
+from harness import (LINE, ON_PRIMARY, PRIMARY, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to,
                      luminance, wait_for)
 
-harness.skip_unless("Xvfb", "xdotool", "xprop", "import", "convert", modules=("pyatspi",))
+harness.skip_unless("Xvfb", "xdotool", "xprop", modules=("pyatspi", "PIL", "Xlib"))
 
 
 def dark(colour):
@@ -21,18 +21,22 @@ def grey(colour):
 
 class OnScreen(harness.ProgramTestCase):
     def pixels(self, image, node, inset=0, predicate=dark):
+        """The pixels of the control whose colour passes the predicate, as a mask."""
         x, y, width, height = self.on_screen(node)
-        box = (x + inset, y + inset, width - 2 * inset, height - 2 * inset)
-        return [(px, py) for px, py, colour in image.region(*box) if predicate(colour)]
+        return harness.mask(image, (x + inset, y + inset, width - 2 * inset, height - 2 * inset), predicate)
+
+    @staticmethod
+    def amount(shape):
+        return shape.histogram()[255]
 
     def hint_shows(self, image):
         """The hint's grey letters are in the field, and no dark ones but a caret."""
         hint = self.pixels(image, self.page.field, inset=3, predicate=grey)
-        typed_columns = {x for x, _ in self.pixels(image, self.page.field, inset=3)}
-        return len(hint) >= 30 and len(typed_columns) <= 2
+        typed_columns = harness.projection(self.pixels(image, self.page.field, inset=3))[0]
+        return self.amount(hint) >= 30 and len(typed_columns) <= 2
 
     def typed_text_shows(self, image):
-        return len({x for x, _ in self.pixels(image, self.page.field, inset=3)}) > 10
+        return len(harness.projection(self.pixels(image, self.page.field, inset=3))[0]) > 10
 
     def wait_look(self, condition, what):
         return wait_for(lambda: condition(self.session.screenshot()), what)
@@ -49,20 +53,22 @@ class PageOnScreen(OnScreen):
         image = self.session.screenshot()
         # The top bar: the theme's blue (its bar shade, see harness.PRIMARY) across the
         # window's width, a light title on it.
-        bar = [colour for _, _, colour in image.region(0, 0, image.width, round(56 * self.scale))]
-        self.assertGreater(sum(close_to(c, PRIMARY) for c in bar) / len(bar), 0.8, "the top bar is not blue")
-        self.assertGreater(len(self.pixels(image, self.page.title, predicate=lambda c: close_to(c, ON_PRIMARY, 40))),
+        bar = (0, 0, image.width, round(56 * self.scale))
+        self.assertGreater(harness.count(image, bar, lambda c: close_to(c, PRIMARY)) / (bar[2] * bar[3]), 0.8,
+                           "the top bar is not blue")
+        self.assertGreater(self.amount(self.pixels(image, self.page.title,
+                                                   predicate=lambda c: close_to(c, ON_PRIMARY, 40))),
                            100 * self.scale ** 2, "no title on the top bar")
         self.assertEqual(self.page.title.name, TOP_BAR_TITLE)
         # The line and the count, the count in larger letters.
         line = self.pixels(image, self.page.line)
         count = self.pixels(image, self.page.count)
-        self.assertGreater(len(line), 200, "the line is not drawn")
-        self.assertGreater(len(count), 15, "the count is not drawn")
+        self.assertGreater(self.amount(line), 200, "the line is not drawn")
+        self.assertGreater(self.amount(count), 15, "the count is not drawn")
         self.assertEqual(self.page.line.name, LINE)
         self.assertEqual(self.page.count_text(), "0")
-        line_height = max(y for _, y in line) - min(y for _, y in line)
-        digit_height = max(y for _, y in count) - min(y for _, y in count)
+        line_height = line.getbbox()[3] - 1 - line.getbbox()[1]
+        digit_height = count.getbbox()[3] - 1 - count.getbbox()[1]
         self.assertGreater(digit_height, 1.3 * line_height, "the count does not stand out")
         # The empty field shows its hint.
         self.assertEqual(self.page.field_text(), "")
@@ -145,10 +151,11 @@ class Tooltip(OnScreen):
             "search", "--onlyvisible", "--pid", self.app.pid).split() if w != self.session.wid],
             "the tooltip's window")
         image = self.session.screenshot(windows[0])
-        colours = [colour for _, _, colour in image.region(0, 0, image.width, image.height)]
-        background = max(set(colours), key=colours.count)
-        letters = [c for c in colours if abs(luminance(c) - luminance(background)) > 100]
-        self.assertGreater(len(letters), 40, "the tooltip has no text")
+        colours = harness.colours(image)
+        background = colours.most_common(1)[0][0]
+        letters = sum(number for colour, number in colours.items()
+                      if abs(luminance(colour) - luminance(background)) > 100)
+        self.assertGreater(letters, 40, "the tooltip has no text")
         # Moving away hides it.
         self.session.move(5, round(300 * self.scale))
         wait_for(lambda: tooltip() is None, "the tooltip to hide", pump=self.bus.pump)

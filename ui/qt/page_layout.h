@@ -7,14 +7,14 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLayout>
 #include <QPointer>
 #include <QWidget>
 #include <QWidgetItem>
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 #include "ui/controls.h"
@@ -63,13 +63,22 @@ class KeptOnTop final : public QObject {
   QPointer<QWidget> _parent;
 };
 
-class PageLayoutEngine final : public QLayout {
+// The page's places on a grid of Qt's own, which does the measuring and the
+// placing. Rows: the top bar, then the body's free space, the button's row and the
+// margin below it; columns: the body's free space, the button's column and the
+// margin right of it. The body spans everything below the bar, so the button lies
+// over its bottom-right corner, 16 px in from both edges.
+class PageLayoutEngine final : public QGridLayout {
   Q_OBJECT
 
  public:
   PageLayoutEngine() {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(0);
+    setRowStretch(freeRow, 1);
+    setColumnStretch(freeColumn, 1);
+    setRowMinimumHeight(marginRow, margin);
+    setColumnMinimumWidth(marginColumn, margin);
   }
   PageLayoutEngine(const PageLayoutEngine&) = delete;
   PageLayoutEngine& operator=(const PageLayoutEngine&) = delete;
@@ -86,124 +95,108 @@ class PageLayoutEngine final : public QLayout {
     }
   }
 
-  // QLayout
-  void addItem(QLayoutItem* item) override {
-    // Only reached through Qt's own calls; a page's places are named. The item is
-    // this layout's from now on.
-    std::unique_ptr<QLayoutItem> owned(item);
-    for (Occupant& place : _places) {
-      if (place.item() == nullptr) {
-        place.widgetItem = std::move(owned);
-        return;
-      }
-    }
-  }
-  // Qt reads a layout's items as 0 to count() - 1, every one of them there, and
-  // some of its loops stop at the first null: the items are numbered as they
-  // come, over the places that are filled.
-  [[nodiscard]] int count() const override {
-    return static_cast<int>(std::ranges::count_if(
-        _places, [](const Occupant& place) { return place.item() != nullptr; }));
-  }
-  [[nodiscard]] QLayoutItem* itemAt(int index) const override {
-    const std::size_t place = placeOf(index);
-    return place < _places.size() ? _places.at(place).item() : nullptr;
-  }
-  // Hands a widget's item over to the caller, as Qt expects; a child layout stays
-  // its element's.
-  QLayoutItem* takeAt(int index) override {
-    const std::size_t place = placeOf(index);
-    if (place >= _places.size()) {
-      return nullptr;
-    }
-    Occupant& occupant = _places.at(place);
-    QLayoutItem* item = occupant.widgetItem ? occupant.widgetItem.release()
-                                            : std::exchange(occupant.layout, nullptr);
-    invalidate();
-    return item;
-  }
-  [[nodiscard]] Qt::Orientations expandingDirections() const override {
-    return Qt::Horizontal | Qt::Vertical;
-  }
-  [[nodiscard]] QSize sizeHint() const override { return measure(&QLayoutItem::sizeHint); }
-  [[nodiscard]] QSize minimumSize() const override { return measure(&QLayoutItem::minimumSize); }
-
-  void setGeometry(const QRect& area) override {
-    QLayout::setGeometry(area);
-    int top = area.top();
-    if (QLayoutItem* bar = _places[topBar].item()) {
-      const int height = bar->sizeHint().height();
-      bar->setGeometry(QRect(area.left(), top, area.width(), height));
-      top += height;
-    }
-    if (QLayoutItem* content = _places[body].item()) {
-      content->setGeometry(QRect(area.left(), top, area.width(), area.bottom() + 1 - top));
-    }
-    if (QLayoutItem* button = _places[action].item()) {
-      const QSize size = button->sizeHint();
-      button->setGeometry(QRect(area.right() + 1 - size.width() - margin,
-                                area.bottom() + 1 - size.height() - margin, size.width(),
-                                size.height()));
-    }
-  }
+  // Room for the button's band (its height and a margin on each side) at both
+  // ends of the body's content, so that content at the top of the body, or in its
+  // middle, stays clear of the button at the page's smallest size. The grid alone
+  // would let the body's content reach down beside the button.
+  [[nodiscard]] QSize sizeHint() const override { return withBands(QGridLayout::sizeHint()); }
+  [[nodiscard]] QSize minimumSize() const override { return withBands(QGridLayout::minimumSize()); }
 
  private:
   enum Place : std::uint8_t { topBar, body, action };
   static constexpr int margin = 16;
+  static constexpr int barRow = 0;
+  static constexpr int freeRow = 1;
+  static constexpr int buttonRow = 2;
+  static constexpr int marginRow = 3;
+  static constexpr int freeColumn = 0;
+  static constexpr int buttonColumn = 1;
+  static constexpr int marginColumn = 2;
+  static constexpr int columns = 3;
 
-  // A widget's item, which this layout made and owns, or a child layout, which
-  // its own element owns.
+  struct Cell {
+    int row;
+    int column;
+    int rows;
+    int columns;
+    Qt::Alignment alignment;
+  };
+  static constexpr std::array<Cell, 3> cells{{
+      {barRow, 0, 1, columns, {}},
+      {freeRow, 0, marginRow + 1 - freeRow, columns, {}},
+      {buttonRow, buttonColumn, 1, 1, Qt::AlignRight | Qt::AlignBottom},
+  }};
+
+  // A widget, or a child layout that its own element owns.
   struct Occupant {
-    std::unique_ptr<QLayoutItem> widgetItem;
-    QLayout* layout = nullptr;
-
-    [[nodiscard]] QLayoutItem* item() const {
-      return widgetItem ? widgetItem.get() : static_cast<QLayoutItem*>(layout);
-    }
+    QPointer<QWidget> widget;
+    QPointer<QLayout> layout;
   };
 
-  // The place of the filled item numbered `index`; past the end if there is none.
-  [[nodiscard]] std::size_t placeOf(int index) const {
-    for (std::size_t place = 0; place < _places.size() && index >= 0; ++place) {
-      if (_places.at(place).item() != nullptr && index-- == 0) {
-        return place;
+  // Qt numbers a grid's items in the order they were added, and the page's
+  // readers take them in the order of its places (top bar, body, action button),
+  // over the places that are filled: so all of them are taken out and added anew
+  // in that order. Only what is still in the grid goes back: a control that has
+  // left it (one on its way to deletion) stays out.
+  void put(Place place, WidgetOrLayout part) {
+    std::array<QLayoutItem*, 3> items{};
+    while (QLayoutItem* item = takeAt(0)) {
+      if (const std::size_t held = placeOf(*item); held < items.size()) {
+        items.at(held) = item;
+      } else if (item->layout() == nullptr) {
+        delete item;  // a widget's item, which this layout made; never the widget
       }
     }
-    return _places.size();
-  }
-
-  void put(Place place, WidgetOrLayout part) {
-    Occupant& occupant = _places.at(place);
-    occupant = {};  // an empty item: its occupant has already gone
+    if (QLayoutItem* previous = std::exchange(items.at(place), nullptr);
+        previous != nullptr && previous->layout() == nullptr) {
+      delete previous;  // a child layout is its own element's
+    }
+    _occupants.at(place) = {part.widget, part.layout};
     if (part.widget != nullptr) {
       addChildWidget(part.widget);
-      occupant.widgetItem = std::make_unique<QWidgetItem>(part.widget);
+      items.at(place) = new QWidgetItem(part.widget);  // the grid's from now on
     } else if (part.layout != nullptr) {
-      addChildLayout(part.layout);
-      occupant.layout = part.layout;
+      items.at(place) = part.layout;
     }
-    invalidate();
-  }
-
-  [[nodiscard]] QSize measure(QSize (QLayoutItem::*size)() const) const {
-    QSize total(0, 0);  // not QSize(), which is -1 by -1
-    for (const Place place : {topBar, body}) {
-      if (const QLayoutItem* item = _places.at(place).item()) {
-        const QSize s = (item->*size)();
-        total.setWidth(std::max(total.width(), s.width()));
-        total.rheight() += s.height();
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+      if (QLayoutItem* item = items.at(index)) {
+        // Taking a child layout out of a grid also ends its parenthood.
+        if (QLayout* layout = item->layout(); layout != nullptr && layout->parent() != this) {
+          addChildLayout(layout);
+        }
+        const Cell& cell = cells.at(index);
+        addItem(item, cell.row, cell.column, cell.rows, cell.columns, cell.alignment);
       }
     }
-    if (const QLayoutItem* button = _places.at(action).item()) {
-      // Room for the button's band (its height and a margin on each side) at both
-      // ends of the body's content, so that content at the top of the body, or in
-      // its middle, stays clear of the button at the page's smallest size.
-      total.rheight() += 2 * (button->sizeHint().height() + 2 * margin);
-    }
-    return total;
   }
 
-  std::array<Occupant, 3> _places{};
+  // The place whose occupant this item holds; past the end if none.
+  [[nodiscard]] std::size_t placeOf(QLayoutItem& item) const {
+    for (std::size_t index = 0; index < _occupants.size(); ++index) {
+      const Occupant& occupant = _occupants.at(index);
+      if ((occupant.widget != nullptr && item.widget() == occupant.widget) ||
+          (occupant.layout != nullptr && item.layout() == occupant.layout)) {
+        return index;
+      }
+    }
+    return _occupants.size();
+  }
+
+  [[nodiscard]] QSize withBands(QSize size) const {
+    const Occupant& button = _occupants.at(action);
+    const QLayoutItem* item = nullptr;
+    if (button.widget != nullptr) {
+      item = itemAt(indexOf(button.widget));
+    } else if (button.layout != nullptr) {
+      item = button.layout;
+    }
+    if (item != nullptr) {
+      size.rheight() += 2 * (item->sizeHint().height() + 2 * margin);
+    }
+    return size;
+  }
+
+  std::array<Occupant, 3> _occupants{};
 };
 
 class PageLayoutRealiser final : public Realiser<PageLayoutRealiser, PageLayout, PageLayoutEngine> {
