@@ -13,7 +13,7 @@ import shutil
 import subprocess
 
 import harness
-from harness import HINT, LINE, TOP_BAR_TITLE, luminance, wait_for
+from harness import luminance, wait_for
 
 harness.skip_unless("Xvfb", "xdotool", "xprop", "import", "convert", "compare", modules=("pyatspi",))
 

@@ -5,7 +5,7 @@ the accessibility bus.
 """
 
 import harness
-from harness import (HINT, LINE, ON_PRIMARY, PRIMARY, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to,
+from harness import (LINE, ON_PRIMARY, PRIMARY, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to,
                      luminance, wait_for)
 
 harness.skip_unless("Xvfb", "xdotool", "xprop", "import", "convert", modules=("pyatspi",))
