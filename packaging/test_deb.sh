@@ -74,13 +74,14 @@ if [[ $flags == *-fcf-protection* ]]; then
 else
   unchecked+=(--nocfprotection)
 fi
-[[ $flags == *-fstack-clash-protection* ]] || unchecked+=(--nostackclash)
+# (Stack clash protection, which Debian 12's flags do not ask for, is reported as
+# "unknown" there, which hardening-check does not count as a failure.)
 echo "hardening-check ${unchecked[*]} (this release's flags: $flags):"
 report=$(hardening-check "${unchecked[@]}" "$program") || { echo "$report"; fail "hardening-check"; }
 printf '  %s\n' "${report//$'\n'/$'\n'  }"
 
 # --- debugging symbols: the dbgsym package holds the program's by its build id ---
-build_id=$(readelf -nW "$program" | awk '/Build ID:/ {print $3}')
+build_id=$(readelf -nW "$program" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
 [ -n "$build_id" ] || fail "the program has no build id"
 grep -q " ./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug\$" <<<"$(dpkg-deb -c "$dbgsym")" ||
   fail "$(basename "$dbgsym") lacks the symbols of build id $build_id"
