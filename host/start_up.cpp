@@ -1,5 +1,7 @@
 #include "host/start_up.h"
 
+#include "host/command_line.h"
+
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
@@ -38,8 +40,11 @@ const char* invokedAs = "corvale-demo";
   std::exit(1);  // NOLINT(concurrency-mt-unsafe)
 }
 
-void checkDisplay() {
-  if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+// A window system named on the command line or in QT_QPA_PLATFORM, or an X11
+// display named with -display, is Qt's to open: it says itself if it cannot.
+void checkDisplay(const CommandLine& commandLine) {
+  if (commandLine.platform.isEmpty() && commandLine.display.isEmpty() &&
+      !isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
     noDisplay("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
 }
@@ -89,12 +94,15 @@ bool sessionBusConfigured() {
 // An assistive technology on X11 announces its bus on the root window, where Qt's
 // bridge looks for it too. Read on a connection of our own, since Qt has none yet;
 // it is made only when no session bus is configured (never in a desktop session).
-bool rootWindowAnnouncesAccessibilityBus() {
-  if (!isSet("DISPLAY")) {
+// The display is the one Qt will open: -display's, or else DISPLAY.
+bool rootWindowAnnouncesAccessibilityBus(const QString& displayOption) {
+  if (displayOption.isEmpty() && !isSet("DISPLAY")) {
     return false;
   }
+  const QByteArray displayName = displayOption.toLocal8Bit();
   const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
-      xcb_connect(nullptr, nullptr), &xcb_disconnect);
+      xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr),
+      &xcb_disconnect);
   if (xcb_connection_has_error(connection.get()) != 0) {
     return false;  // Qt will say why it cannot open the display
   }
@@ -127,9 +135,9 @@ bool rootWindowAnnouncesAccessibilityBus() {
 // none listens, and every request fails at once. A bus that the user configured, or
 // an assistive technology's bus in AT_SPI_BUS_ADDRESS or on the root window, leaves
 // everything as Qt does it.
-void skipSessionBusAutolaunch() {
+void skipSessionBusAutolaunch(const QString& displayOption) {
   if (sessionBusConfigured() || isSet("AT_SPI_BUS_ADDRESS") ||
-      rootWindowAnnouncesAccessibilityBus()) {
+      rootWindowAnnouncesAccessibilityBus(displayOption)) {
     return;
   }
   qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + standardSessionBusPath().c_str());
@@ -145,13 +153,13 @@ void skipSessionBusAutolaunch() {
 
 }  // namespace
 
-StartUp::StartUp(int argc, char** argv) {
+StartUp::StartUp(int argc, char** argv, const CommandLine& commandLine) {
   if (argc > 0 && argv != nullptr && argv[0] != nullptr && *argv[0] != '\0') {
     invokedAs = argv[0];
   }
-  checkDisplay();
+  checkDisplay(commandLine);
   skipDesktopThemePlugin();
-  skipSessionBusAutolaunch();
+  skipSessionBusAutolaunch(commandLine.display);
   previousHandler = qInstallMessageHandler(holdUntilStarted);
 }
 

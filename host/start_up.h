@@ -2,6 +2,8 @@
 
 namespace host {
 
+struct CommandLine;
+
 // What corvale-demo does around making its Qt application: a clear message and
 // exit 1 where no window can be opened, and the start-up work that Qt does by
 // default and this page does not need (each cut yields to a setting that the
@@ -9,7 +11,7 @@ namespace host {
 // once the host has made the application.
 class StartUp {
  public:
-  StartUp(int argc, char** argv);
+  StartUp(int argc, char** argv, const CommandLine& commandLine);
   StartUp(const StartUp&) = delete;
   StartUp& operator=(const StartUp&) = delete;
   ~StartUp() = default;

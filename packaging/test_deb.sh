@@ -1,32 +1,35 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build, checks it with lintian, proves that
-# apt can resolve its dependencies on this machine, and starts the packaged
-# program on a private X server to see its window. On CI (a fresh machine that
-# is thrown away, as root) it also installs the package with apt for real and
-# starts the installed program, then removes the package again.
-# Usage: test_deb.sh BUILD_DIR
+# Builds the Debian packages as Debian builds them (scripts/package:
+# dpkg-buildpackage with debian/, from the sources beside this script) and checks
+# them: the files and dependencies users have, the release's hardening in the
+# program, the debugging symbols beside it, lintian, and that apt can resolve
+# the dependencies on this machine. Then it starts the packaged program on a
+# private X server with the package's own test (debian/tests), as an
+# autopkgtest does. On CI (a fresh machine that is thrown away, as root) it also
+# installs the package with apt for real, runs that test on the installed
+# program, and removes the package again.
+# Usage: test_deb.sh
 set -euo pipefail
-build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian apt-get Xvfb xdotool xprop import convert; do
+for tool in dpkg-buildpackage dh dpkg-deb readelf hardening-check lintian apt-get Xvfb xdotool \
+            xprop import convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing (install it with: scripts/deps test)"
 done
 
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 
 # --- build -------------------------------------------------------------------
-(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack -G DEB"; }
-debs=("$work"/out/corvale-demo_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
-deb=${debs[0]}
-echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
+"$source_dir/scripts/package" --into "$work/out" --quiet >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log"; fail "scripts/package"; }
+deb=$work/out/corvale-demo_${version}_$arch.deb
+dbgsym=$work/out/corvale-demo-dbgsym_${version}_$arch.deb
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
+[ -f "$dbgsym" ] || fail "no debugging symbols package $(basename "$dbgsym"): $(ls "$work/out")"
+echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$dbgsym")"
 
 # --- what is inside ----------------------------------------------------------
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -42,6 +45,7 @@ done
 for needed in "${qt_runtime[@]}" libstdc++6 libc6 qt6-qpa-plugins fonts-dejavu-core; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "Recommends is not qt6-wayland"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/corvale-demo ./usr/share/applications/org.corvale.Demo.desktop \
             ./usr/share/metainfo/org.corvale.Demo.metainfo.xml \
@@ -50,10 +54,42 @@ for path in ./usr/bin/corvale-demo ./usr/share/applications/org.corvale.Demo.des
             ./usr/share/doc/corvale-demo/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
+dpkg-deb -x "$deb" "$work/root"
+program=$work/root/usr/bin/corvale-demo
+
+# --- hardening: what this release's dpkg-buildflags asks for with hardening=+all
+# is in the program ---------------------------------------------------------------
+flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
+dynamic=$(readelf -dW "$program")
+grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "the program is not a position-independent executable"
+grep -q 'FLAGS_1.*NOW' <<<"$dynamic" || fail "the program is not bound at once (-z now)"
+grep -q 'GNU_RELRO' <<<"$(readelf -lW "$program")" || fail "the program has no read-only relocations (-z relro)"
+grep -q ' __stack_chk_fail' <<<"$(readelf --dyn-syms -W "$program")" ||
+  fail "the program has no stack protector (no __stack_chk_fail)"
+! grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic" || fail "the program has a run path: $(grep PATH <<<"$dynamic")"
+unchecked=()
+if [[ $flags == *-fcf-protection* ]]; then
+  grep -q 'x86 feature: IBT, SHSTK' <<<"$(readelf -nW "$program")" ||
+    fail "the program lacks control-flow protection (IBT, SHSTK) although $flags asks for it"
+else
+  unchecked+=(--nocfprotection)
+fi
+# (Stack clash protection, which Debian 12's flags do not ask for, is reported as
+# "unknown" there, which hardening-check does not count as a failure.)
+echo "hardening-check ${unchecked[*]} (this release's flags: $flags):"
+report=$(hardening-check "${unchecked[@]}" "$program") || { echo "$report"; fail "hardening-check"; }
+printf '  %s\n' "${report//$'\n'/$'\n'  }"
+
+# --- debugging symbols: the dbgsym package holds the program's by its build id ---
+build_id=$(readelf -nW "$program" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+[ -n "$build_id" ] || fail "the program has no build id"
+grep -q " ./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug\$" <<<"$(dpkg-deb -c "$dbgsym")" ||
+  fail "$(basename "$dbgsym") lacks the symbols of build id $build_id"
+echo "ok: hardened as this release's dpkg-buildflags asks; symbols in $(basename "$dbgsym")"
 
 # --- lintian: no error and no warning (each remaining info tag is explained in
 # the README) --------------------------------------------------------------------
-lintian --fail-on error,warning --info "$deb" 2>/dev/null || fail "lintian"
+lintian --fail-on error,warning --info "$deb" "$dbgsym" 2>/dev/null || fail "lintian"
 echo "ok: lintian reports no error and no warning"
 
 # --- apt can resolve the dependencies here ---------------------------------------
@@ -62,55 +98,14 @@ apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 
 grep -q '^Inst corvale-demo ' "$work/apt.log" || { cat "$work/apt.log"; fail "apt would not install it"; }
 echo "ok: apt-get install --simulate resolves every dependency"
 
-# --- the packaged program opens its window ---------------------------------------
-start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
+# --- the packaged program opens its window: the package's own test on a private
+# X server -------------------------------------------------------------------------
+page_test=$source_dir/debian/tests/window-shows-page
+PATH="$work/root/usr/bin:$PATH" /usr/bin/python3 "$source_dir/tests/xserver.py" -- "$page_test" ||
+  fail "the unpacked package's program (debian/tests/window-shows-page)"
 
-# Starts the program, waits for its window and checks what a user and the
-# desktop see: the title, the class that matches the launcher's
-# StartupWMClass, and the page's blue top bar.
-see_window() {
-  local binary=$1 what=$2 app wid
-  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$binary" \
-    >"$work/app.log" 2>&1 &
-  app=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvale Demo$') ||
-    { kill "$app" 2>/dev/null; cat "$work/app.log"; fail "$what: no window within 20 s"; }
-  wid=${wid%%$'\n'*}
-  local class
-  class=$(xprop -id "$wid" WM_CLASS)
-  [[ $class == *'"corvale-demo"'* ]] || { kill "$app"; fail "$what: WM_CLASS is not corvale-demo: $class"; }
-  # The top bar and the action button are the theme's primary blue (#1976D2);
-  # a window that is mapped may not be painted yet, so look again for a while.
-  # (Outputs are read whole before grep: `producer | grep -q` can fail under
-  # pipefail when grep stops reading early.)
-  local painted= colours
-  for _ in $(seq 40); do
-    if import -window "$wid" "$work/window.png" 2>/dev/null &&
-      colours=$(convert "$work/window.png" -format %c histogram:info:-) &&
-      grep -qi '#1976D2' <<<"$colours"; then
-      painted=1
-      break
-    fi
-    sleep 0.25
-  done
-  kill "$app"
-  wait "$app" 2>/dev/null || true
-  [ -n "$painted" ] || fail "$what: the window shows no primary blue within 10 s: not the page"
-  echo "ok: $what opens its window"
-}
-
-mkdir -m 700 "$work/runtime"
-start_display
-dpkg-deb -x "$deb" "$work/root"
-see_window "$work/root/usr/bin/corvale-demo" "the unpacked package's program"
-
-# --- on CI: install with apt for real ------------------------------------------
+# --- on CI: install with apt for real, and run the package's test as an
+# autopkgtest would on the installed program --------------------------------------
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
   # A package that someone installed by hand is reinstalled from this build and
   # left in place; otherwise the machine is left as it was found.
@@ -121,8 +116,8 @@ if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get install -y --reinstall --no-install-recommends "$deb" >"$work/apt-install.log" 2>&1 ||
     { cat "$work/apt-install.log"; fail "apt-get install"; }
-  installed=$(command -v corvale-demo) || fail "corvale-demo is not on PATH after installing"
-  see_window "$installed" "the installed program ($installed)"
+  [ "$(command -v corvale-demo)" = /usr/bin/corvale-demo ] || fail "corvale-demo is not on PATH after installing"
+  /usr/bin/python3 "$source_dir/tests/xserver.py" -- "$page_test" || fail "the installed program"
   if [ -z "$was_installed" ]; then
     apt-get purge -y corvale-demo >/dev/null 2>&1 || fail "apt-get purge"
   fi

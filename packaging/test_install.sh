@@ -6,7 +6,7 @@ set -euo pipefail
 build=$1
 id=org.corvale.Demo
 fail() { echo "FAIL: $*"; exit 1; }
-for tool in desktop-file-validate appstreamcli file; do
+for tool in desktop-file-validate appstreamcli file readelf; do
   command -v "$tool" >/dev/null || fail "$tool is missing (install it with: scripts/deps test)"
 done
 
@@ -23,6 +23,12 @@ for path in bin/corvale-demo \
   [ -f "$prefix/$path" ] || fail "not installed: $path"
 done
 [ -x "$prefix/bin/corvale-demo" ] || fail "bin/corvale-demo is not executable"
+# The program finds every library in the system's directories: no run path, in
+# the build tree or installed (an empty entry would mean the working directory).
+for binary in "$build/host/corvale-demo" "$prefix/bin/corvale-demo"; do
+  runpath=$(readelf -dW "$binary" | grep -E '\((RPATH|RUNPATH)\)' || true)
+  [ -z "$runpath" ] || fail "$binary has a run path: $runpath"
+done
 [[ $(file -b "$prefix/share/icons/hicolor/scalable/apps/$id.svg") == *SVG* ]] ||
   fail "the icon is not an SVG image"
 
