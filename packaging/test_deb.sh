@@ -68,9 +68,23 @@ grep -q ' __stack_chk_fail' <<<"$(readelf --dyn-syms -W "$program")" ||
   fail "the program has no stack protector (no __stack_chk_fail)"
 ! grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic" || fail "the program has a run path: $(grep PATH <<<"$dynamic")"
 unchecked=()
+# The linker marks a program as protected only when every object in it is, the C
+# library's start files included; where they are not (Debian 13's glibc), no program
+# of the release can carry the mark. So the mark is asked of ours exactly when a
+# one-line program built with the same flags gets it.
 if [[ $flags == *-fcf-protection* ]]; then
-  grep -q 'x86 feature: IBT, SHSTK' <<<"$(readelf -nW "$program")" ||
-    fail "the program lacks control-flow protection (IBT, SHSTK) although $flags asks for it"
+  echo 'int main() { return 0; }' >"$work/control.cpp"
+  # shellcheck disable=SC2046 # the release's flags, split as dpkg-buildflags gives them
+  g++ $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) \
+    $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS) \
+    "$work/control.cpp" -o "$work/control" || fail "cannot build a program with this release's flags"
+  if grep -q 'x86 feature: IBT, SHSTK' <<<"$(readelf -nW "$work/control")"; then
+    grep -q 'x86 feature: IBT, SHSTK' <<<"$(readelf -nW "$program")" ||
+      fail "the program lacks control-flow protection (IBT, SHSTK) although $flags asks for it"
+  else
+    echo "control-flow protection: not checked; a program built with this release's flags gets no mark either (its C library's start files carry none)"
+    unchecked+=(--nocfprotection)
+  fi
 else
   unchecked+=(--nocfprotection)
 fi
