@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 #include "host/start_up.h"
+#include "host/window_icon.h"
 #include "ui/qt/host.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
                      .desktopFileName = "org.corvale.Demo",
                      .version = CORVALE_VERSION});
   startUp.applicationMade();
+  host::useApplicationIcon();
   app::main();
   return host.run();
 }
