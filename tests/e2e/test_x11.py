@@ -197,18 +197,22 @@ def solid_png(width, height, rgb):
 class WindowIcon(harness.ProgramTestCase):
     """The icon that window managers and task switchers show: _NET_WM_ICON."""
 
-    def icons(self):
-        """{(width, height): ARGB pixels, row by row} of the window's _NET_WM_ICON."""
-        text = self.session.x("xprop", "-id", self.session.wid, "-notype", "-f", "_NET_WM_ICON", "32c",
-                              "_NET_WM_ICON")
-        self.assertIn("=", text, "the window has no icon")
-        values = [int(value) for value in text.split("=", 1)[1].replace(",", " ").split()]
-        icons = {}
-        while values:
-            width, height = values[0], values[1]
-            icons[(width, height)] = values[2:2 + width * height]
-            values = values[2 + width * height:]
-        return icons
+    def icons(self, condition=lambda icons: True):
+        """{(width, height): ARGB pixels, row by row} of the window's _NET_WM_ICON,
+        once it is set (just after the first frame) and `condition` holds."""
+        def read():
+            text = self.session.x("xprop", "-id", self.session.wid, "-notype", "-f", "_NET_WM_ICON",
+                                  "32c", "_NET_WM_ICON")
+            if "=" not in text:
+                return None
+            values = [int(value) for value in text.split("=", 1)[1].replace(",", " ").split()]
+            icons = {}
+            while values:
+                width, height = values[0], values[1]
+                icons[(width, height)] = values[2:2 + width * height]
+                values = values[2 + width * height:]
+            return icons if condition(icons) else None
+        return wait_for(read, "the window's icon")
 
     @staticmethod
     def at(icon, size, x, y):
@@ -238,6 +242,7 @@ class WindowIcon(harness.ProgramTestCase):
         self.session.stop_app()
         self.session.start_app(extra_env={"XDG_DATA_HOME": data_home})
         icons = self.icons()
+        self.assertEqual(sorted(icons), [(32, 32)], "the theme's one size, not the built-in ones")
         self.assertEqual(self.at(icons[(32, 32)], 32, 16, 16), (255, 0xC0, 0x20, 0x20))
 
 
