@@ -48,6 +48,12 @@ class AfterFirstExpose final : public QObject {
 }  // namespace
 
 void useApplicationIcon() {
+  // A Wayland compositor shows the icon of the desktop entry that the app id names;
+  // Qt's Wayland client has no protocol to hand a window's icon over, so looking it
+  // up there would cost memory and time for nothing.
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    return;
+  }
   QCoreApplication* application = QCoreApplication::instance();
   application->installEventFilter(new AfterFirstExpose(application));
 }
