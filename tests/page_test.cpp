@@ -60,9 +60,9 @@ void PageTest::startsOnTheHomePageAtZero() {
   QVERIFY(page.field->text().isEmpty());
   // The field's hint is a hint, not text in it (tests/e2e/test_x11.py sees it
   // drawn while the field is empty, and gone while it holds text), and no control
-  // has the keyboard focus at start.
+  // has the keyboard focus at start: it rests on the page's title.
   QCOMPARE(page.field->placeholderText(), QStringLiteral("Enter text"));
-  QVERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == page.window);
+  QCOMPARE(page.window->focusWidget(), static_cast<QWidget*>(page.title));
   for (QWidget* control : {static_cast<QWidget*>(page.title), static_cast<QWidget*>(page.line),
                            static_cast<QWidget*>(page.count), static_cast<QWidget*>(page.field),
                            static_cast<QWidget*>(page.button)}) {
@@ -409,6 +409,10 @@ void PageTest::keyboardPressesTheButton() {
   RunningApp app;
   const Page page = app.page();
   QVERIFY2(page, qPrintable(page.error));
+  // From the title, where the focus starts, Shift+Tab goes to the last control.
+  QVERIFY(QTest::qWaitForWindowActive(page.window));
+  QTest::keyClick(page.window, Qt::Key_Backtab, Qt::ShiftModifier);
+  QVERIFY(page.button->hasFocus());
   page.field->setFocus();
   QTest::keyClick(page.window, Qt::Key_Tab);
   QVERIFY(page.button->hasFocus());

@@ -2,9 +2,12 @@
 screen reader, runs on the session's display and accessibility bus, and every
 utterance that it would speak is read back from its debug log.
 
-Orca runs with its usual settings but for its outputs: no speech server (there is
-no sound device), no braille, no sounds, no echo of the keys pressed. It still logs
-each utterance as a line `SPEECH OUTPUT: '...'`.
+Orca runs as installed, with its default settings but for its outputs: no speech
+server (there is no sound device) and no braille. It still logs each utterance as a
+line `SPEECH OUTPUT: '...'`. Keys are echoed as they are by default: the echo is part
+of what Orca does with a key, before the focus that the key moved is presented (Orca
+48 looks for the focused control while it echoes), so a test without it would hear
+what no user hears. The echo itself is told apart and left out of what a step says.
 
 The program under test is CORVALE_DEMO, as for every script here.
 """
@@ -20,7 +23,7 @@ import threading
 import tty
 
 import harness
-from harness import HINT, TOOLTIP, WINDOW_TITLE, wait_for
+from harness import HINT, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
 
 harness.skip_unless("Xvfb", "xdotool", "orca", modules=("pyatspi",))
 
@@ -34,15 +37,17 @@ SPEECH_TIMEOUT = 10.0
 # Orca 43 and 48 word some of it differently: "frame." and "frame"; the field's role
 # before its hint and after it; "push button." and "button.".
 WINDOW = r"%s frame\.?" % WINDOW_TITLE
+# The page's title, where the focus rests until the user moves it.
+TITLE = r"%s(?: label)?\.?" % TOP_BAR_TITLE
+START = WINDOW + " " + TITLE
 FIELD = r"(?:text\. %s\.|%s text\.)" % (HINT, HINT)
 BUTTON = r"%s (?:push )?button\." % TOOLTIP
 
 # Orca's settings for a test run, in the file that its preferences dialog writes
-# (user-settings.conf in the --user-prefs directory): its usual settings but for its
+# (user-settings.conf in the --user-prefs directory): its defaults but for its
 # outputs, as said above. With no speech server, each utterance is only logged.
 ORCA_SETTINGS = {
-    "general": {"speechServerFactory": "", "enableBraille": False, "enableSound": False,
-                "enableKeyEcho": False},
+    "general": {"speechServerFactory": "", "enableBraille": False},
     "profiles": {"default": {"profile": ["Default", "default"]}},
     "pronunciations": {},
     "keybindings": {},
@@ -64,9 +69,11 @@ sys.argv = ["orca"] + sys.argv[2:]
 sys.exit(command.main())
 """
 
-# Orca 43 logs "SPEECH OUTPUT: 'text'" (with " voice=..." for another voice), Orca 48
-# adds the voice as " {...}".
-SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\{.*\})?$")
+# Orca 43 logs "SPEECH OUTPUT: 'text'" (with " voice=..." for another voice, or the
+# voices as "[{...}]" for flat review), Orca 48 adds the voice as " {...}".
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\[?\{.*\}\]?)?$")
+# Orca logs this just before it echoes a key; the next utterance is the key's name.
+KEY_ECHO = "Presenting keyboard event"
 
 
 class Orca:
@@ -106,7 +113,9 @@ class Orca:
         self._terminal_end = terminal  # kept open: the log's terminal outlives Orca's use of it
         self._read_up_to = 0
         self._pending = ""
-        self.spoken = []
+        self._echo_next = False
+        self.spoken = []  # what Orca said, but for the echo of keys
+        self.echoes = []  # the names of the keys that it echoed
         try:
             self.wait_for("Screen reader on\\.", 0, "Orca to start", timeout=harness.TIMEOUT)
         except AssertionError as error:
@@ -138,9 +147,16 @@ class Orca:
             self._read_up_to = len(self._text)
         *lines, self._pending = self._pending.split("\n")
         for line in lines:
+            if KEY_ECHO in line:
+                self._echo_next = True
+                continue
             match = SPEECH_LINE.search(line.rstrip("\r"))
             if match:
-                self.spoken.append(match.group(1))
+                if self._echo_next:
+                    self.echoes.append(match.group(1).strip())
+                else:
+                    self.spoken.append(match.group(1))
+                self._echo_next = False
         return self.spoken
 
     def keep_log(self, name):
@@ -160,6 +176,15 @@ class Orca:
         os.close(self._terminal)
         self._log_file.close()
 
+    def log_length(self):
+        with self._lock:
+            return len(self._text)
+
+    def log_since(self, start):
+        """Orca's debug log from `start` (a log_length()) on."""
+        with self._lock:
+            return self._text[start:]
+
     def said_since(self, start):
         return " ".join(self.read()[start:])
 
@@ -171,7 +196,10 @@ class Orca:
                 what, self.read()[start:], expected)) from None
 
 
-class ScreenReaderUser(harness.ProgramTestCase):
+class OrcaTestCase(harness.ProgramTestCase):
+    """A fresh Orca and a freshly started program for each test, and steps that check
+    what Orca says for each thing that the test does."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -253,8 +281,11 @@ class ScreenReaderUser(harness.ProgramTestCase):
         self.assertEqual(self.bus.fresh(self.page.button).name, TOOLTIP)
         self.assertEqual(self.page.field_text(), "")
 
+
+
+class ScreenReaderUser(OrcaTestCase):
     def test_keyboard_user_hears_each_control_and_each_new_count(self):
-        self.step("the window gets the focus", self.session.focus_window, WINDOW)
+        self.step("the window gets the focus", self.session.focus_window, START)
         self.step("Tab into the field", self.press("Tab"), FIELD)
         self.step("Tab to the button", self.press("Tab"), BUTTON)
         self.step("Space on the button", self.press("space"), r"1")
@@ -269,18 +300,20 @@ class ScreenReaderUser(harness.ProgramTestCase):
         self.assert_description(self.page.field, HINT)
 
     def test_presses_with_no_control_focused_are_heard(self):
-        self.step("the window gets the focus", self.session.focus_window, WINDOW)
+        self.step("the window gets the focus", self.session.focus_window, START)
         self.step("a click on the button", lambda: self.click(self.page.button), r"1")
-        self.assert_description(self.window, "" if self.announcement_event else "1")
+        # Before Qt 6.8 the count is the description of what has the focus: the title.
+        self.assert_description(self.page.title, "" if self.announcement_event else "1")
+        self.assert_description(self.window, "")
         self.step("the button's Press action on the bus", self.press_through_bus, r"2")
         self.page.wait_count(2)
         # Quick clicks: each new count at most once and in order, the last one surely.
         self.step("three quick clicks", lambda: self.click(self.page.button, times=3), r"(3 )?(4 )?5")
         self.page.wait_count(5)
         self.assert_nothing_renamed()
-        # The window holds the count only while it holds the focus.
+        # The title holds the count only while it holds the focus.
         self.step("Tab into the field", self.press("Tab"), FIELD)
-        self.assert_description(self.window, "")
+        self.assert_description(self.page.title, "")
         self.assert_description(self.page.button, TOOLTIP)
 
     def test_a_click_while_typing_leaves_the_field_as_it_is(self):
@@ -288,7 +321,7 @@ class ScreenReaderUser(harness.ProgramTestCase):
         description is what it is for. With Qt's announcement event the new count is
         heard all the same; where the count would have to take the place of the field's
         description, nothing is said for it."""
-        self.step("the window gets the focus", self.session.focus_window, WINDOW)
+        self.step("the window gets the focus", self.session.focus_window, START)
         self.step("Tab into the field", self.press("Tab"), FIELD)
         before_click = len(self.orca.read())
         if self.announcement_event:

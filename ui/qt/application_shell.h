@@ -32,8 +32,8 @@ class ShellWindow final : public QWidget {
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     resize(480, 640);
-    // The window itself holds the focus at start, so that Qt does not hand it to
-    // the first field: no caret blinks until the user asks for one.
+    // The focus starts outside the controls (on the page's title), so that Qt does
+    // not hand it to the first field: no caret blinks until the user asks for one.
     prepareWindowFocus(this);
     // The desktop's keys to close the window and to quit (Ctrl+W and Ctrl+Q),
     // wherever the focus is in the window: closing the one window ends the
