@@ -1,36 +1,44 @@
 #!/usr/bin/env bash
 # Draws the whole-process results as a PNG: each figure's ratio to the plain-Qt
-# baseline, in both sessions, with the target beside it. Lower is better; 1.0 is
-# the baseline.
-# Usage: bench/chart.sh DESKTOP_SUMMARY.tsv BARE_SUMMARY.tsv OUT.png
+# baseline, one bar for each session. Lower is better; 1.0 is the baseline (the
+# dashed line). The targets differ by session and release; the tables in
+# docs/performance.md give them.
+# Usage: bench/chart.sh OUT.png TITLE LABEL=SUMMARY.tsv...
 set -euo pipefail
-desktop=$1 bare=$2 out=$3
+out=$1 title=$2
+shift 2
 command -v gnuplot >/dev/null || { echo "chart.sh: gnuplot is missing (scripts/deps bench)" >&2; exit 1; }
 
 data=$(mktemp)
 trap 'rm -f "$data"' EXIT
-# Figures that have a ratio target; wake-ups are judged as an absolute 0 and PSS
-# has no target, so they stay in the table only.
-join -t $'\t' <(awk -F'\t' 'NR > 1 { print $1 "\t" $2 "\t" $6 "\t" $7 }' "$desktop" | sort) \
-              <(awk -F'\t' 'NR > 1 { print $1 "\t" $6 }' "$bare" | sort) |
-  awk -F'\t' '$4 > 0 { printf "\"%s\"\t%s\t%s\t%s\n", $2, $3, $5, $4 }' |
-  sort -t $'\t' -k1,1 > "$data"
+ratio() {  # the ratio of figure $1 in summary $2, or NaN where it was not measured
+  awk -F'\t' -v key="$1" '$1 == key && $6 > 0 { print $6; found = 1 } END { if (!found) print "NaN" }' "$2"
+}
+{
+  printf 'figure'
+  for series in "$@"; do printf '\t"%s"' "${series%%=*}"; done
+  echo
+  for key in start_ms cpu_ms rss_kib press_ms; do
+    printf '"%s"' "$(awk -F'\t' -v key="$key" '$1 == key { print $2; exit }' "${1#*=}")"
+    for series in "$@"; do printf '\t%s' "$(ratio "$key" "${series#*=}")"; done
+    echo
+  done
+} > "$data"
 
 gnuplot <<GNUPLOT
-set terminal pngcairo size 900,480 font "DejaVu Sans,10"
+set terminal pngcairo size 1000,500 font "DejaVu Sans,10"
 set output "$out"
-set title "corvale-demo against a plain Qt Widgets program (ratio of medians; lower is better)"
+set title "$title"
+set style data histograms
+set style histogram clustered gap 1
 set style fill solid 0.85 border -1
-set boxwidth 0.36
-set xrange [-0.6:3.6]
+set datafile missing "NaN"
 set yrange [0:1.5]
 set ytics 0.2
 set grid ytics
-set ylabel "corvale-demo / baseline"
+set ylabel "corvale-demo / baseline (lower is better)"
 set key top left
 set xtics nomirror
 set arrow from graph 0, first 1 to graph 1, first 1 nohead dashtype 2 lc rgb "#555555"
-plot "$data" using (\$0 - 0.19):2 with boxes title "desktop session (GNOME, session bus)" lc rgb "#1976d2", \
-     "" using (\$0 + 0.19):3 with boxes title "bare X server (no desktop, no bus)" lc rgb "#90caf9", \
-     "" using (\$0):4:xtic(1) with points pt 9 ps 2 lc rgb "#d32f2f" title "target (at most)"
+plot for [i=2:$(($# + 1))] "$data" using i:xtic(1) title columnhead(i)
 GNUPLOT

@@ -3,11 +3,20 @@
 // (A B A B ...) so that drift in the machine's load hits both alike.
 //
 //   corvale-process-bench [--rounds N] [--clicks N] [--desktop] [--start-only]
+//                         [--wayland weston|sway]
 //                         [--out RAW.tsv] [--summary MEDIANS.tsv] NAME=PROGRAM...
 //
 // Without --desktop the programs run on a bare X server with no session bus (an
 // X11 session over ssh, a kiosk, CI); with it, in a desktop session's setting: a
 // GNOME desktop named in XDG_CURRENT_DESKTOP and a private session bus.
+//
+// With --wayland the display is a fresh headless Wayland compositor instead:
+// Weston's (which, like GNOME's, leaves title bars to the program) or sway's
+// (which draws them itself). There the watcher is the program's own Wayland log
+// (WAYLAND_DEBUG=client on its stderr, read as it is written): the first frame is
+// the first commit of the window's surface with a buffer attached, "at rest" is
+// 500 ms without a commit. A headless compositor has no input devices, so no
+// click is timed there.
 //
 // The first program is the one measured, the last the baseline that ratios are
 // taken against. Per run it records:
@@ -26,6 +35,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +50,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -377,36 +388,57 @@ struct Session {
   std::string busAddress;
 };
 
-pid_t launch(const Program& program, const std::string& display, const std::string& runtimeDir,
-             const Session& session) {
+// What the program's environment holds besides the basics: the display, and the
+// desktop session's variables.
+std::vector<std::string> sessionEnvironment(const std::string& display, const Session& session,
+                                            bool wayland) {
+  std::vector<std::string> env;
+  if (wayland) {
+    // Qt chooses Wayland itself in a desktop session (XDG_SESSION_TYPE); a bare
+    // compositor has to be named.
+    env = {"WAYLAND_DISPLAY=" + display, "WAYLAND_DEBUG=client"};
+    if (session.desktop) {
+      env.insert(env.end(),
+                 {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland", "DESKTOP_SESSION=gnome",
+                  "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress});
+    } else {
+      env.emplace_back("QT_QPA_PLATFORM=wayland");
+    }
+  } else {
+    env = {"DISPLAY=" + display};
+    if (session.desktop) {
+      env.insert(env.end(), {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=x11",
+                             "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress});
+    }
+  }
+  return env;
+}
+
+// Starts the program; its stderr goes to `stderrFd` when that is given.
+pid_t launch(const Program& program, const std::vector<std::string>& sessionEnv,
+             const std::string& runtimeDir, int stderrFd = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
-    // A bare X session: the display, a private runtime directory, no session bus
-    // and nothing of the caller's Qt settings.
+    // A private runtime directory and nothing of the caller's Qt settings.
     const char* home = std::getenv("HOME");
     const char* path = std::getenv("PATH");
-    const std::array<std::string, 5> env = {
-        "DISPLAY=" + display,
+    std::vector<std::string> env = {
         "XDG_RUNTIME_DIR=" + runtimeDir,
         "HOME=" + std::string(home != nullptr ? home : "/tmp"),
         "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
         "LANG=C.UTF-8",
     };
-    std::vector<std::string> desktop;
-    if (session.desktop) {
-      desktop = {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=x11",
-                 "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress};
-    }
+    env.insert(env.end(), sessionEnv.begin(), sessionEnv.end());
     std::vector<char*> envp;
     for (const std::string& e : env) {
-      envp.push_back(const_cast<char*>(e.c_str()));  // NOLINT: execve's signature
-    }
-    for (const std::string& e : desktop) {
       envp.push_back(const_cast<char*>(e.c_str()));  // NOLINT: execve's signature
     }
     envp.push_back(nullptr);
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
+    if (stderrFd >= 0) {
+      dup2(stderrFd, STDERR_FILENO);
+    }
     std::array<char*, 2> argv = {const_cast<char*>(program.path.c_str()), nullptr};  // NOLINT
     execve(program.path.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -470,11 +502,183 @@ std::vector<double> timePresses(Screen& screen, int clicks) {
   return presses;
 }
 
+// ---------------------------------------------------------------- Wayland ----
+
+// A headless compositor in a runtime directory of its own; the program reaches it
+// by the socket's full path.
+struct Compositor {
+  pid_t pid = -1;
+  std::string dir;
+  std::string socket;
+};
+
+std::string waylandSocketIn(const std::string& dir) {
+  std::string found;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      const std::string name = entry->d_name;
+      if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos &&
+          access((dir + "/" + name + ".lock").c_str(), F_OK) == 0) {
+        found = dir + "/" + name;
+      }
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+Compositor startCompositor(const std::string& kind) {
+  Compositor compositor;
+  compositor.dir = "/tmp/corvale-bench-wl-XXXXXX";
+  if (mkdtemp(compositor.dir.data()) == nullptr) {
+    fail("cannot make the compositor's runtime directory");
+  }
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + compositor.dir, "HOME=" + compositor.dir,
+                                  "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin")};
+  std::vector<std::string> argv;
+  if (kind == "weston") {
+    // Kiosk shell: the one window fills the output, and no shell client starts.
+    argv = {
+        "weston",        "--backend=headless-backend.so", "--shell=kiosk-shell.so", "--no-config",
+        "--idle-time=0", "--socket=wayland-bench"};
+  } else if (kind == "sway") {
+    std::ofstream(compositor.dir + "/config") << "xwayland disable\n";
+    argv = {"sway", "--config", compositor.dir + "/config"};
+    env.insert(env.end(),
+               {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+    // sway refuses to run as root.
+    if (geteuid() == 0) {
+      if (chown(compositor.dir.c_str(), 65534, 65534) != 0) {
+        fail("cannot give sway its runtime directory");
+      }
+      argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+  } else {
+    fail("--wayland takes weston or sway");
+  }
+  compositor.pid = fork();
+  if (compositor.pid == 0) {
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+    std::vector<char*> args;
+    for (std::string& argument : argv) {
+      args.push_back(argument.data());
+    }
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+      envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  const Clock::time_point started = Clock::now();
+  while ((compositor.socket = waylandSocketIn(compositor.dir)).empty()) {
+    if (msSince(started) > 10000 || waitpid(compositor.pid, nullptr, WNOHANG) == compositor.pid) {
+      fail(kind + " did not start (is the " + kind + " package installed?)");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return compositor;
+}
+
+// Ends the compositor and removes its runtime directory, however the run ends.
+struct CompositorOnExit {
+  explicit CompositorOnExit(Compositor running) : compositor(std::move(running)) {}
+  CompositorOnExit(const CompositorOnExit&) = delete;
+  CompositorOnExit& operator=(const CompositorOnExit&) = delete;
+  ~CompositorOnExit() {
+    stop(compositor.pid);
+    if (DIR* d = opendir(compositor.dir.c_str())) {
+      while (const dirent* entry = readdir(d)) {
+        if (entry->d_name[0] != '.') {
+          unlink((compositor.dir + "/" + entry->d_name).c_str());
+        }
+      }
+      closedir(d);
+    }
+    rmdir(compositor.dir.c_str());
+  }
+  Compositor compositor;
+};
+
+// The program's Wayland log (WAYLAND_DEBUG=client), read as libwayland writes it.
+class WaylandLog {
+ public:
+  explicit WaylandLog(int fd) : _fd(fd) { fcntl(_fd, F_SETFL, O_NONBLOCK); }
+  WaylandLog(const WaylandLog&) = delete;
+  WaylandLog& operator=(const WaylandLog&) = delete;
+  ~WaylandLog() { close(_fd); }
+
+  // Reads what the program wrote, waiting up to `timeoutMs` for something; says
+  // whether it committed a frame: a surface with a buffer attached since its last
+  // commit.
+  bool read(double timeoutMs) {
+    pollfd fd{_fd, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(std::max(0.0, timeoutMs))) <= 0) {
+      return false;
+    }
+    bool committed = false;
+    std::array<char, 65536> buffer{};
+    ssize_t n = 0;
+    while ((n = ::read(_fd, buffer.data(), buffer.size())) > 0) {
+      _pending.append(buffer.data(), static_cast<std::size_t>(n));
+      for (std::size_t end = _pending.find('\n'); end != std::string::npos;
+           end = _pending.find('\n')) {
+        committed = line(std::string_view(_pending).substr(0, end)) || committed;
+        _pending.erase(0, end + 1);
+      }
+    }
+    _closed = _closed || n == 0;
+    return committed;
+  }
+
+  [[nodiscard]] bool closed() const { return _closed; }
+
+ private:
+  // "-> wl_surface@12.attach(wl_buffer@30, 0, 0)", then "-> wl_surface@12.commit()";
+  // libwayland writes the id after "#" from 1.23 on.
+  bool line(std::string_view text) {
+    static constexpr std::string_view request = "-> wl_surface";
+    const std::size_t at = text.find(request);
+    if (at == std::string_view::npos) {
+      return false;
+    }
+    const std::string_view rest = text.substr(at + request.size() + 1);
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) {
+      return false;
+    }
+    const std::string surface(rest.substr(0, dot));
+    const std::string_view call = rest.substr(dot + 1);
+    if (call.rfind("attach(wl_buffer", 0) == 0) {
+      _attached.push_back(surface);
+    } else if (call.rfind("commit()", 0) == 0) {
+      const auto found = std::find(_attached.begin(), _attached.end(), surface);
+      if (found != _attached.end()) {
+        _attached.erase(found);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  int _fd;
+  std::string _pending;
+  std::vector<std::string> _attached;
+  bool _closed = false;
+};
+
 struct Options {
   int rounds = 7;
   int clicks = 10;
   bool startOnly = false;  // quicker, for exploring start-up alone
   bool desktop = false;
+  std::string wayland;          // the headless compositor, or empty for Xvfb
+  std::vector<double> targets;  // ratio targets in place of the X11 ones, in metrics' order
   std::string out;
   std::string summary;
   std::vector<Program> programs;
@@ -503,7 +707,8 @@ std::optional<Sample> measure(const Program& program, const Options& options,
   // The screen closes before its server goes.
   Screen screen(xvfb.display);
   const Clock::time_point started = Clock::now();
-  const StopOnExit running{launch(program, xvfb.display, runtimeDir, session)};
+  const StopOnExit running{
+      launch(program, sessionEnvironment(xvfb.display, session, false), runtimeDir)};
   const pid_t pid = running.pid;
 
   if (!waitForPage(screen, started)) {
@@ -531,6 +736,62 @@ std::optional<Sample> measure(const Program& program, const Options& options,
   if (!presses.empty()) {
     sample["press_ms"] = median(presses);
   }
+  return sample;
+}
+
+std::optional<Sample> measureWayland(const Program& program, const Options& options,
+                                     const std::string& runtimeDir) {
+  Session session{.desktop = options.desktop, .busAddress = {}};
+  pid_t busPid = -1;
+  if (options.desktop) {
+    std::tie(busPid, session.busAddress) = startSessionBus();
+  }
+  const StopOnExit bus{busPid};
+  const CompositorOnExit compositor{startCompositor(options.wayland)};
+  std::array<int, 2> fds{};
+  if (pipe2(fds.data(), O_CLOEXEC) != 0) {
+    fail("pipe failed");
+  }
+  // The log outlives the program, so that it never writes into a closed pipe.
+  WaylandLog log(fds[0]);
+  Sample sample;
+  const Clock::time_point started = Clock::now();
+  const StopOnExit running{launch(program,
+                                  sessionEnvironment(compositor.compositor.socket, session, true),
+                                  runtimeDir, fds[1])};
+  close(fds[1]);
+  const pid_t pid = running.pid;
+
+  bool shown = false;
+  while (!shown && !log.closed() && msSince(started) < 15000) {
+    shown = log.read(50);
+  }
+  if (!shown) {
+    std::fprintf(stderr, "%s: no frame was committed\n", program.name.c_str());
+    return std::nullopt;
+  }
+  sample["start_ms"] = msSince(started);
+  sample["cpu_ms"] = cpuMs(pid);
+  if (options.startOnly) {
+    return sample;
+  }
+
+  // At rest: a full second after the first frame and 500 ms without a commit.
+  const Clock::time_point shownAt = Clock::now();
+  Clock::time_point lastCommit = shownAt;
+  while ((msSince(shownAt) < 1000 || msSince(lastCommit) < 500) && msSince(shownAt) < 10000) {
+    if (log.read(100)) {
+      lastCommit = Clock::now();
+    }
+  }
+  sample["rss_kib"] = static_cast<double>(smapsField(pid, "Rss"));
+  sample["pss_kib"] = static_cast<double>(smapsField(pid, "Pss"));
+  const long before = contextSwitches(pid);
+  const Clock::time_point restFrom = Clock::now();
+  while (msSince(restFrom) < 5000) {
+    log.read(5000 - msSince(restFrom));
+  }
+  sample["wakeups_per_s"] = static_cast<double>(contextSwitches(pid) - before) / 5.0;
   return sample;
 }
 
@@ -564,6 +825,14 @@ Options parse(int argc, char** argv) {
       options.desktop = true;
     } else if (arg == "--start-only") {
       options.startOnly = true;
+    } else if (arg == "--wayland" && hasValue) {
+      options.wayland = args[++i];
+    } else if (arg == "--targets" && hasValue) {
+      // START,CPU,RSS: the ratio targets of the first three figures.
+      std::istringstream list(args[++i]);
+      for (std::string value; std::getline(list, value, ',');) {
+        options.targets.push_back(std::stod(value));
+      }
     } else if (arg == "--out" && hasValue) {
       options.out = args[++i];
     } else if (arg == "--summary" && hasValue) {
@@ -573,7 +842,8 @@ Options parse(int argc, char** argv) {
     } else {
       fail(
           "usage: corvale-process-bench [--rounds N] [--clicks N] [--desktop] [--start-only]"
-          " [--out RAW.tsv] [--summary MEDIANS.tsv] NAME=PROGRAM...");
+          " [--wayland weston|sway] [--targets START,CPU,RSS] [--out RAW.tsv]"
+          " [--summary MEDIANS.tsv] NAME=PROGRAM...");
     }
   }
   if (options.programs.size() < 2 || options.rounds < 1) {
@@ -604,7 +874,9 @@ Results runRounds(const Options& options, std::ostream& raw) {
   raw << '\n';
   for (int round = 1; round <= options.rounds; ++round) {
     for (const Program& program : options.programs) {
-      const std::optional<Sample> sample = measure(program, options, runtimeTemplate);
+      const std::optional<Sample> sample = options.wayland.empty()
+                                               ? measure(program, options, runtimeTemplate)
+                                               : measureWayland(program, options, runtimeTemplate);
       if (!sample) {
         fail(program.name + " failed in round " + std::to_string(round));
       }
@@ -612,7 +884,9 @@ Results runRounds(const Options& options, std::ostream& raw) {
       for (const Metric& m : metrics) {
         const auto found = sample->find(m.key);
         const double value = found == sample->end() ? 0 : found->second;
-        results[program.name][m.key].push_back(value);
+        if (found != sample->end()) {
+          results[program.name][m.key].push_back(value);
+        }
         raw << '\t' << value;
       }
       raw << '\n';
@@ -630,14 +904,29 @@ Results runRounds(const Options& options, std::ostream& raw) {
 void report(const Options& options, Results& results, std::ostream& summary) {
   const std::string& measured = options.programs.front().name;
   const std::string& baseline = options.programs.back().name;
-  std::printf("%s: medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
-              options.desktop ? "Desktop session (GNOME, session bus)"
-                              : "Bare X server (no desktop, no session bus)",
-              options.rounds, options.clicks);
+  if (options.wayland.empty()) {
+    std::printf("%s: medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
+                options.desktop ? "Desktop session (GNOME, session bus)"
+                                : "Bare X server (no desktop, no session bus)",
+                options.rounds, options.clicks);
+  } else {
+    std::printf("%s: medians of %d interleaved rounds, each on a fresh headless %s\n\n",
+                options.desktop ? "Wayland desktop session (GNOME's variables, session bus)"
+                                : "Bare Wayland compositor (no desktop, no session bus)",
+                options.rounds, options.wayland.c_str());
+  }
   summary << "key\tfigure\tunit\t" << measured << '\t' << baseline << "\tratio\ttarget\n";
   std::printf("| figure | %s | %s | ratio | target | met |\n", measured.c_str(), baseline.c_str());
   std::printf("|---|---:|---:|---:|---|---|\n");
-  for (const Metric& m : metrics) {
+  for (std::size_t i = 0; i < metrics.size(); ++i) {
+    Metric m = metrics.at(i);
+    if (i < options.targets.size()) {
+      m.target = options.targets[i];
+    }
+    if (results[measured][m.key].empty()) {
+      std::printf("| %s (%s) | - | - | - | not measured | - |\n", m.label, m.unit);
+      continue;
+    }
     const double a = median(results[measured][m.key]);
     const double b = median(results[baseline][m.key]);
     const double ratio = b != 0 ? a / b : 0;

@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "host/command_line.h"
 #include "host/start_up.h"
+#include "host/window_icon.h"
 #include "ui/qt/host.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
                      .desktopFileName = "org.corvale.Demo",
                      .version = CORVALE_VERSION});
   startUp.applicationMade();
+  host::useApplicationIcon();
   app::main();
   return host.run();
 }

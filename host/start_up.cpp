@@ -3,11 +3,14 @@
 #include "host/command_line.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
+#include <QVersionNumber>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include <system_error>
 #include <utility>
 
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 namespace host {
@@ -151,6 +155,74 @@ void skipSessionBusAutolaunch(const QString& displayOption) {
   }
 }
 
+// Whether the compositor draws windows' title bars itself (xdg-decoration: Plasma,
+// sway and most wlroots desktops offer it; GNOME and Weston do not). Asked on a
+// connection of our own, made only on Wayland, before the first window exists.
+bool compositorDecoratesWindows() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    return false;
+  }
+  bool decorates = false;
+  static constexpr wl_registry_listener listener = {
+      .global =
+          [](void* data, wl_registry* /*registry*/, std::uint32_t /*name*/, const char* interface,
+             std::uint32_t /*version*/) {
+            if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+              *static_cast<bool*>(data) = true;
+            }
+          },
+      .global_remove = [](void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {},
+  };
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &decorates);
+  wl_display_roundtrip(display);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return decorates;
+}
+
+// A client buffer integration's name that no plugin has: Qt then uses none.
+constexpr const char* noBufferIntegration = "none";
+bool waylandSocketHandedOver = false;
+
+// Qt 6.4's Wayland client loads its OpenGL client buffer integration (libEGL's Mesa
+// driver, the software rasteriser and LLVM) as the first window is shown, only to
+// ask whether it may draw the window's title bar: without one it draws none. The
+// page paints in software into shared memory and never draws with OpenGL. Where
+// the compositor draws the title bar itself, Qt's question has no use, so the
+// integration is pointed at a name that has no plugin; Qt says so in two warnings
+// of its own making, which are kept from the user (dropIntegrationNotice). On GNOME
+// and Weston Qt 6.4 draws the title bar, and keeps the integration it needs for
+// that. Qt 6.8 loads the integration only for a window that draws with OpenGL, so
+// nothing is changed there; nor where the user named an integration.
+bool skipUnusedBufferIntegration() {
+  if (isSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") || waylandSocketHandedOver ||
+      QGuiApplication::platformName() != QLatin1String("wayland") ||
+      QLibraryInfo::version() >= QVersionNumber(6, 8) || !compositorDecoratesWindows()) {
+    return false;
+  }
+  qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", noBufferIntegration);
+  return true;
+}
+
+// Passes on every message but the two with which Qt's Wayland client notes that the
+// integration named above has no plugin.
+void dropIntegrationNotice(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  static bool noticeBegun = false;
+  const bool notice =
+      type == QtWarningMsg && context.category != nullptr &&
+      std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+      (message == QStringLiteral("Failed to load client buffer integration: \"%1\"")
+                      .arg(QLatin1String(noBufferIntegration)) ||
+       (noticeBegun && message.startsWith(QLatin1String("Available client buffer integrations:"))));
+  noticeBegun = notice;
+  if (!notice) {
+    previousHandler(type, context, message);
+  }
+}
+
 }  // namespace
 
 StartUp::StartUp(int argc, char** argv, const CommandLine& commandLine) {
@@ -160,6 +232,9 @@ StartUp::StartUp(int argc, char** argv, const CommandLine& commandLine) {
   checkDisplay(commandLine);
   skipDesktopThemePlugin();
   skipSessionBusAutolaunch(commandLine.display);
+  // Qt's connection takes over a socket handed over in WAYLAND_SOCKET; a second
+  // connection would reach another compositor, or none.
+  waylandSocketHandedOver = isSet("WAYLAND_SOCKET");
   previousHandler = qInstallMessageHandler(holdUntilStarted);
 }
 
@@ -167,6 +242,9 @@ void StartUp::applicationMade() {
   qInstallMessageHandler(previousHandler);
   for (const QString& warning : std::exchange(heldWarnings(), {})) {
     qWarning("%s", qPrintable(warning));
+  }
+  if (skipUnusedBufferIntegration()) {
+    previousHandler = qInstallMessageHandler(dropIntegrationNotice);
   }
 }
 

@@ -50,6 +50,8 @@ contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/corvale-demo ./usr/share/applications/org.corvale.Demo.desktop \
             ./usr/share/metainfo/org.corvale.Demo.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/org.corvale.Demo.svg \
+            ./usr/share/icons/hicolor/16x16/apps/org.corvale.Demo.png \
+            ./usr/share/icons/hicolor/256x256/apps/org.corvale.Demo.png \
             ./usr/share/man/man1/corvale-demo.1.gz ./usr/share/doc/corvale-demo/copyright \
             ./usr/share/doc/corvale-demo/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"

@@ -31,6 +31,11 @@ for binary in "$build/host/corvale-demo" "$prefix/bin/corvale-demo"; do
 done
 [[ $(file -b "$prefix/share/icons/hicolor/scalable/apps/$id.svg") == *SVG* ]] ||
   fail "the icon is not an SVG image"
+for size in 16 24 32 48 64 128 256; do
+  png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+  [[ $(file -b "$png" 2>/dev/null) == "PNG image data, $size x $size,"* ]] ||
+    fail "no ${size}x$size PNG icon in hicolor"
+done
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml" ||

@@ -1,20 +1,74 @@
-"""The program on Wayland: Weston's headless compositor and Qt's Wayland platform.
+"""The program on Wayland, under three compositors.
 
-Headless Weston has no input devices, so the press comes through the button's
-action on the accessibility bus, as a screen reader or a switch device gives it.
+- Weston's headless compositor: it has no input devices, so the press comes
+  through the button's action on the accessibility bus, as a screen reader or a
+  switch device gives it.
+- GNOME's compositor, mutter, nested in a private X server: a compositor whose
+  pixels a screenshot reads and which real XTest input reaches, as a user's
+  mouse and keyboard do. The window is closed with its title bar's close button.
+- sway's headless compositor, which draws windows' title bars itself: there the
+  program starts without the OpenGL stack, which Qt 6.4 would otherwise load.
 """
 
 import os
 import re
+import shutil
+import signal
 import subprocess
+import tempfile
 
 import harness
 from harness import TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
 
-harness.skip_unless("weston", modules=("pyatspi",))
+harness.skip_unless("weston", "mutter", "dbus-daemon", modules=("pyatspi",))
+
+# What Qt's OpenGL client buffer integration on Wayland brings in: EGL's Mesa
+# driver, the software rasteriser, LLVM, Qt's OpenGL module and the integration
+# itself. (glvnd's libEGL.so.1, libGLX.so.0 and libOpenGL.so.0 are not on the list:
+# libQt6Gui links them, so every Qt program maps them, on X11 too.)
+GPU_STACK = re.compile(r"/(libEGL_mesa|swrast_dri|[a-z0-9]+_dri|libLLVM|libQt6OpenGL|"
+                       r"libQt6WaylandEglClientHwIntegration|libqt-plugin-wayland-egl|"
+                       r"libwayland-egl)[.-][^/]*$")
+
+# The page's own size; a title bar and frame that Qt draws make the window larger.
+PAGE_SIZE = (480, 640)
 
 
-class WaylandSession(harness.Session):
+def mapped_libraries(pid):
+    with open("/proc/%d/maps" % pid) as maps:
+        return {line.split()[-1] for line in maps if "/" in line}
+
+
+def gpu_stack(pid):
+    return sorted(path for path in mapped_libraries(pid) if GPU_STACK.search(path))
+
+
+def qt_version(pid):
+    """(major, minor) of the Qt that the program runs on, from its mapped libQt6Core."""
+    for path in mapped_libraries(pid):
+        found = re.search(r"libQt6Core\.so\.(\d+)\.(\d+)", path)
+        if found:
+            return int(found.group(1)), int(found.group(2))
+    raise AssertionError("libQt6Core is not mapped")
+
+
+def wait_for_socket(process, socket, what, log):
+    def ready():
+        if process.poll() is not None:
+            raise AssertionError("%s exited with %s:\n%s" % (what, process.returncode, log()))
+        return os.path.exists(socket) and os.path.exists(socket + ".lock")
+    wait_for(ready, what + "'s socket")
+
+
+def read_log(path):
+    try:
+        with open(path, errors="replace") as text:
+            return text.read()
+    except OSError:
+        return ""
+
+
+class WestonSession(harness.Session):
     SOCKET = "wayland-corvale-e2e"
 
     def __init__(self):
@@ -26,25 +80,15 @@ class WaylandSession(harness.Session):
                                    "--socket=" + self.SOCKET, "--no-config", "--idle-time=0",
                                    "--log=" + self.log],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = os.path.join(self.runtime_dir, self.SOCKET)
-
-        def ready():
-            if self.weston.poll() is not None:
-                raise AssertionError("weston exited with %s:\n%s" % (self.weston.returncode, self.weston_log()))
-            return os.path.exists(socket) and os.path.exists(socket + ".lock")
-
-        wait_for(ready, "weston's socket")
+        wait_for_socket(self.weston, os.path.join(self.runtime_dir, self.SOCKET), "weston",
+                        lambda: read_log(self.log))
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland")
 
-    def weston_log(self):
-        with open(self.log, errors="replace") as text:
-            return text.read()
 
-
-class OnWayland(harness.unittest.TestCase):
+class OnWeston(harness.unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = WaylandSession()
+        cls.session = WestonSession()
         cls.bus = harness.Bus()
 
     @classmethod
@@ -65,6 +109,9 @@ class OnWayland(harness.unittest.TestCase):
         # Drawn: a buffer handed to the compositor for the window's surface.
         wait_for(lambda: re.search(r"wl_surface[@#]\d+\.attach\(wl_buffer[@#]", self.session.app_output()),
                  "the window's first frame on the Wayland wire")
+        if qt_version(app.pid) >= (6, 8):
+            # Qt 6.8 draws its title bar without the OpenGL integration.
+            self.assertEqual(gpu_stack(app.pid), [])
         self.assertEqual(page.title.name, TOP_BAR_TITLE)
         self.assertEqual(page.button.name, TOOLTIP)
         self.assertEqual(page.count_text(), "0")
@@ -75,6 +122,231 @@ class OnWayland(harness.unittest.TestCase):
             action.doAction(press)
             page.wait_count(presses)
         self.assertIsNone(app.poll(), "the program ended")
+
+
+# ------------------------------------------------------------------ mutter ----
+
+class MutterSession(harness.XSession):
+    """GNOME's compositor nested in the session's X server, with a session bus of
+    its own; the program's window is drawn inside mutter's X window."""
+
+    SOCKET = "wayland-corvale-mutter"
+    OUTPUT = (1024, 768)
+
+    def __init__(self):
+        super().__init__()
+        self.mutter_log = os.path.join(self.root, "mutter.log")
+        read_end, write_end = os.pipe()
+        self.session_bus = self._spawn(["dbus-daemon", "--session", "--nofork",
+                                        "--print-address=%d" % write_end],
+                                       pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise AssertionError("dbus-daemon did not report its address")
+        env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME",
+                   MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % self.OUTPUT)
+        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        with open(self.mutter_log, "w") as log:
+            self.mutter = self._spawn(["mutter", "--nested", "--wayland", "--no-x11",
+                                       "--wayland-display=" + self.SOCKET], env=env,
+                                      stdout=log, stderr=subprocess.STDOUT)
+        wait_for_socket(self.mutter, os.path.join(self.runtime_dir, self.SOCKET), "mutter",
+                        lambda: read_log(self.mutter_log))
+        # mutter's X window, which shows its output.
+        self.wid = wait_for(lambda: self.x("xdotool", "search", "--onlyvisible", "--pid",
+                                           str(self.mutter.pid), check=False).split(),
+                            "mutter's window")[0]
+        self.env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland",
+                        XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+        del self.env["DISPLAY"]
+
+    def start_app(self, scale=None, extra_env=None):
+        # The program's window is not an X window: only the start itself.
+        return harness.Session.start_app(self, scale, extra_env)
+
+    def x(self, *argv, check=True):
+        return subprocess.run(list(argv), env=dict(self.env, DISPLAY=self.display), check=check,
+                              capture_output=True, text=True, timeout=harness.TIMEOUT).stdout
+
+    def screenshot(self, window=None):
+        # The X tools reach mutter's window on the X server; the program has none.
+        self.env["DISPLAY"] = self.display
+        try:
+            return super().screenshot(window)
+        finally:
+            del self.env["DISPLAY"]
+
+    def close(self):
+        # Whatever the session bus started for mutter (dconf's service) goes with it.
+        for process in (self.mutter, self.session_bus):
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        super().close()
+
+
+def bounds(points):
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+class OnMutter(harness.unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = MutterSession()
+        cls.bus = harness.Bus()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def top_bar(self):
+        """The page's top bar in mutter's output: (left, top, right, bottom), once drawn."""
+        def drawn():
+            image = self.session.screenshot()
+            blue = [(x, y) for x, y, colour in image.region(0, 0, image.width, image.height)
+                    if harness.close_to(colour, harness.PRIMARY, 6)]
+            if len(blue) < 400 * 40:
+                return None
+            box = bounds(blue)
+            # The bar is the widest run of blue; the round button sits below it.
+            return box[0], box[1], box[2], box[1] + 56 - 1
+        return wait_for(drawn, "the page's top bar in mutter's output")
+
+    def close_button(self, bar):
+        """The centre of the title bar's close button: the rightmost mark in the
+        title bar above the page."""
+        left, top, right, _ = bar
+        image = self.session.screenshot()
+        # The title bar: the light rows above the page, up to mutter's dark background.
+        strip = top
+        while strip > 0 and harness.luminance(image.pixel(left + 2, strip - 1)) > 160:
+            strip -= 1
+        self.assertGreater(top - strip, 10, "no title bar above the page")
+        marks = [(x, y) for x, y, colour in image.region(right - 60, strip, 61, top - strip)
+                 if harness.luminance(colour) < 110]
+        self.assertTrue(marks, "no buttons in the title bar")
+        rightmost = max(x for x, _ in marks)
+        button = [(x, y) for x, y in marks if x > rightmost - 16]
+        x0, y0, x1, y1 = bounds(button)
+        return (x0 + x1) // 2, (y0 + y1) // 2
+
+    def page_point(self, page, node, bar):
+        """A control's centre in mutter's output: its place in the window, as the
+        program reports it, from where the page's top bar is drawn."""
+        window = page.title
+        while window.parent is not None and window.parent.getRole() != self.bus.pyatspi.ROLE_APPLICATION:
+            window = window.parent
+        wx, wy, _, _ = self.bus.extents(window)
+        x, y, width, height = self.bus.extents(node)
+        return bar[0] + x - wx + width // 2, bar[1] + y - wy + height // 2
+
+    def test_clicks_typing_and_the_close_button(self):
+        session = self.session
+        app = session.start_app()
+        self.addCleanup(session.stop_app)
+        page = harness.Page(self.bus, self.bus.application(app.pid))
+        bar = self.top_bar()
+        self.assertGreaterEqual(bar[2] - bar[0] + 1, PAGE_SIZE[0] - 2, "the top bar spans the page")
+        # The pointer enters mutter's window from outside, then goes to the button.
+        session.move(self.session.OUTPUT[0] + 50, self.session.OUTPUT[1] + 50)
+        button = self.page_point(page, page.button, bar)
+        session.move(button[0] - 2, button[1] - 2)
+        session.click(*button, times=3, delay_ms=80)
+        page.wait_count(3)
+
+        field = self.page_point(page, page.field, bar)
+        session.move(*field)
+        session.click(*field)
+        wait_for(lambda: self.bus.pyatspi.STATE_FOCUSED in self.bus.states(page.field),
+                 "the field to take the keyboard", pump=self.bus.pump)
+        session.type("typed on GNOME")
+        page.wait_field("typed on GNOME")
+        self.assertEqual(page.count_text(), "3")
+
+        close = self.close_button(bar)
+        # Two moves: the title bar sees the pointer arrive over the button, then rest.
+        session.move(close[0] - 3, close[1] + 3)
+        session.move(*close)
+        session.click(*close)
+        try:
+            app.wait(timeout=harness.TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the close button did not close the window")
+        self.assertEqual(app.returncode, 0)
+        self.assertEqual(session.app_output(), "")
+
+
+# -------------------------------------------------------------------- sway ----
+
+class SwaySession(harness.Session):
+    """sway's headless compositor, which decorates windows itself.
+
+    sway refuses to run as root; as root, it runs as nobody, in a runtime
+    directory of its own that the program reaches by the socket's full path."""
+
+    def __init__(self):
+        super().__init__()
+        self.sway_dir = tempfile.mkdtemp(prefix="corvale-sway-")
+        config = os.path.join(self.sway_dir, "config")
+        with open(config, "w") as out:
+            out.write("xwayland disable\n")
+        command = ["sway", "--config", config]
+        if os.geteuid() == 0:
+            os.chown(self.sway_dir, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        env = dict(self.env, XDG_RUNTIME_DIR=self.sway_dir, HOME=self.sway_dir,
+                   WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.log = os.path.join(self.root, "sway.log")
+        with open(self.log, "w") as log:
+            self.sway = self._spawn(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+
+        def socket():
+            if self.sway.poll() is not None:
+                raise AssertionError("sway exited with %s:\n%s" % (self.sway.returncode, read_log(self.log)))
+            names = [name for name in os.listdir(self.sway_dir)
+                     if name.startswith("wayland-") and not name.endswith(".lock")]
+            return os.path.join(self.sway_dir, names[0]) if names else None
+
+        self.env.update(WAYLAND_DISPLAY=wait_for(socket, "sway's socket"), QT_QPA_PLATFORM="wayland")
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self.sway_dir, ignore_errors=True)
+
+
+class OnSway(harness.unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which("sway") is None:
+            raise harness.unittest.SkipTest("needs sway (scripts/deps test)")
+        cls.session = SwaySession()
+        cls.bus = harness.Bus()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_starts_without_the_gpu_stack_and_says_nothing(self):
+        app = self.session.start_app()
+        self.addCleanup(self.session.stop_app)
+        # On the bus once shown: Qt 6.4 loads the integration as the window is shown.
+        page = harness.Page(self.bus, self.bus.application(app.pid))
+        self.assertIn(self.bus.pyatspi.STATE_SHOWING, self.bus.states(page.button))
+        self.assertEqual(gpu_stack(app.pid), [])
+        self.assertEqual(self.session.app_output(), "")
+
+    def test_a_named_buffer_integration_is_kept(self):
+        app = self.session.start_app(extra_env={"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION": "wayland-egl"})
+        self.addCleanup(self.session.stop_app)
+        harness.Page(self.bus, self.bus.application(app.pid))
+        if qt_version(app.pid) < (6, 8):
+            self.assertNotEqual(gpu_stack(app.pid), [], "the integration that the user named")
 
 
 if __name__ == "__main__":

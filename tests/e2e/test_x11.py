@@ -4,6 +4,9 @@ Everything is read back from outside: the window's pixels, its X properties and
 the accessibility bus.
 """
 
+import os
+import zlib
+
 import harness
 from harness import (LINE, ON_PRIMARY, PRIMARY, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, close_to,
                      luminance, wait_for)
@@ -185,6 +188,69 @@ class KeyboardOnly(OnScreen):
         self.session.type("x")
         self.page.wait_field("x")
         self.assertEqual(self.page.count_text(), "3")
+
+
+def solid_png(width, height, rgb):
+    """A PNG of one opaque colour, written by hand: no image tool needed."""
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data
+                + zlib.crc32(kind + data).to_bytes(4, "big"))
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+class WindowIcon(harness.ProgramTestCase):
+    """The icon that window managers and task switchers show: _NET_WM_ICON."""
+
+    def icons(self, condition=lambda icons: True):
+        """{(width, height): ARGB pixels, row by row} of the window's _NET_WM_ICON,
+        once it is set (just after the first frame) and `condition` holds."""
+        def read():
+            text = self.session.x("xprop", "-id", self.session.wid, "-notype", "-f", "_NET_WM_ICON",
+                                  "32c", "_NET_WM_ICON")
+            if "=" not in text:
+                return None
+            values = [int(value) for value in text.split("=", 1)[1].replace(",", " ").split()]
+            icons = {}
+            while values:
+                width, height = values[0], values[1]
+                icons[(width, height)] = values[2:2 + width * height]
+                values = values[2 + width * height:]
+            return icons if condition(icons) else None
+        return wait_for(read, "the window's icon")
+
+    @staticmethod
+    def at(icon, size, x, y):
+        argb = icon[y * size + x]
+        return (argb >> 24) & 0xFF, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF
+
+    def test_the_application_icon_at_1x_and_2x(self):
+        icons = self.icons()
+        # A window manager's usual sizes, each drawn for itself and at twice its size.
+        for size in (16, 32, 24, 48, 64, 128):
+            self.assertIn((size, size), icons, "no %dx%d icon among %r" % (size, size, sorted(icons)))
+            icon = icons[(size, size)]
+            # The action button's white plus in the middle, on the tile's blue.
+            alpha, *centre = self.at(icon, size, size // 2, size // 2)
+            self.assertEqual((alpha, *centre), (255, 255, 255, 255), "%dx%d: no plus" % (size, size))
+            alpha, *tile = self.at(icon, size, size // 4, size // 4)
+            self.assertEqual(alpha, 255)
+            self.assertTrue(tile[2] > 200 and tile[0] < 80, "%dx%d: no blue tile: %r" % (size, size, tile))
+
+    def test_the_icon_theme_comes_first(self):
+        # An icon of the user's own, where the desktop's icon themes are looked up.
+        data_home = os.path.join(self.session.root, "data")
+        apps = os.path.join(data_home, "icons", "hicolor", "32x32", "apps")
+        os.makedirs(apps)
+        with open(os.path.join(apps, "org.corvale.Demo.png"), "wb") as out:
+            out.write(solid_png(32, 32, (0xC0, 0x20, 0x20)))
+        self.session.stop_app()
+        self.session.start_app(extra_env={"XDG_DATA_HOME": data_home})
+        icons = self.icons()
+        self.assertEqual(sorted(icons), [(32, 32)], "the theme's one size, not the built-in ones")
+        self.assertEqual(self.at(icons[(32, 32)], 32, 16, 16), (255, 0xC0, 0x20, 0x20))
 
 
 if __name__ == "__main__":
