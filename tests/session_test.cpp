@@ -8,7 +8,7 @@
 // no warning.
 //
 // Every session is reproducible from its seed, which the log and every failure
-// print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] page runs that one session.
+// print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] session_test runs that one session.
 // Without CORVALE_SEED two fixed seeds run (the same sessions every time, one
 // with the count starting near each place where it wraps) and one fresh seed, so
 // that each run of the suite also explores a session never tried before.
@@ -95,8 +95,7 @@ const std::vector<QString>& keyTexts() {
     }
     // Accented and other Latin, Greek, Cyrillic; right to left (Hebrew, Arabic);
     // combining marks, after whatever came before; beyond the BMP (surrogate pairs);
-    // Chinese. (No comments after the strings: clang-format 14 and 19 measure the
-    // width of these characters differently, and would align such comments apart.)
+    // Chinese.
     for (const char32_t* group : {
              U"éñüøßÅçŁőΩж",
              U"אשתالمي",
@@ -499,7 +498,7 @@ class Session {
 
   std::mt19937_64 _random;
   std::uint64_t _seed;
-  RunningApp _app;
+  RunningApp _app{true};
   QPointer<QLineEdit> _field;
   std::uint64_t _count;
   PlainField _plain;

@@ -1,6 +1,7 @@
 #pragma once
 
-// A page whose build is whatever the test sets: `show` is its update request.
+// A page whose build is whatever the test sets, and how a test reaches the state
+// objects of its own stateful kinds: each records itself as it is made.
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,27 @@
 #include "ui/description.h"
 #include "ui/state_object.h"
 
+// Gives a test's state object class `State` a way to be found: the newest one
+// made while it exists, null once it has gone. The state objects of one kind are
+// made one at a time in these tests, so the newest is the one on screen.
+template <class State>
+class Reachable {
+ public:
+  Reachable() { _newest = this; }
+  Reachable(const Reachable&) = delete;
+  Reachable& operator=(const Reachable&) = delete;
+  ~Reachable() {
+    if (_newest == this) {
+      _newest = nullptr;
+    }
+  }
+
+  [[nodiscard]] static State* newest() { return static_cast<State*>(_newest); }
+
+ private:
+  static inline Reachable* _newest = nullptr;
+};
+
 struct Stage {
   using Role = ui::Stateful;
 
@@ -18,16 +40,28 @@ struct Stage {
   friend bool operator==(const Stage&, const Stage&) = default;
 };
 
-class StageState final : public ui::StateObject<Stage> {
+// `show` and `change` are its update requests; `bump` a press handler that adds
+// one to `value` in an update request of its own. `builds` counts its builds.
+class StageState final : public ui::StateObject<Stage>, public Reachable<StageState> {
  public:
   [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
+    ++builds;
     return describe();
   }
   void show(std::function<ui::Description()> next) {
     requestUpdate([&] { describe = std::move(next); });
   }
+  void change(const std::function<void()>& step) { requestUpdate(step); }
+  [[nodiscard]] std::function<void()> bump() { return handler(&StageState::increment); }
 
-  std::function<ui::Description()> describe = [] { return ui::TextLabel{}; };
+  std::function<ui::Description()> describe = [] { return ui::TextLabel{.text = "start"}; };
+  int value = 0;
+  mutable int builds = 0;
+
+ private:
+  void increment() {
+    requestUpdate([this] { ++value; });
+  }
 };
 
 inline std::unique_ptr<ui::StateObjectBase> Stage::createState() const {

@@ -1686,7 +1686,7 @@ void TreeTest::sequenceMatchesAFreshMount() {
   ui::qt::ElementTree tree(shell(Stage{}));
   tree.window()->show();
   QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
+  auto& stage = *StageState::newest();
   for (const Description& screen : sequences.at(static_cast<std::size_t>(sequence))) {
     stage.show([screen] { return screen; });
     {
@@ -1741,7 +1741,7 @@ void TreeTest::pressCallsTheLatestHandler() {
                                                 .home = Stage{}});
   tree.window()->show();
   QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
+  auto& stage = *StageState::newest();
   std::vector<QString> calls;
   const auto describe = [&](const QString& name) {
     return [&calls, around, name] {

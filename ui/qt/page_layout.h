@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "ui/controls.h"
+#include "ui/qt/control_handle.h"
 #include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
 
@@ -89,7 +90,8 @@ class PageLayoutEngine final : public QLayout {
   // QLayout
   void addItem(QLayoutItem* item) override {
     // Only reached through Qt's own calls; a page's places are named. The item is
-    // this layout's from now on.
+    // this layout's from now on: it takes the first empty place, and is deleted
+    // at once, without a word, when every place is taken.
     std::unique_ptr<QLayoutItem> owned(item);
     for (Occupant& place : _places) {
       if (place.item() == nullptr) {
@@ -212,6 +214,13 @@ class PageLayoutRealiser final : public Realiser<PageLayoutRealiser, PageLayout,
       std::tuple{slot(&PageLayout::topBar, &PageLayoutEngine::setTopBar),
                  slot(&PageLayout::body, &PageLayoutEngine::setBody),
                  slot(&PageLayout::actionButton, &PageLayoutEngine::setActionButton)};
+
+  [[nodiscard]] std::unique_ptr<PageLayoutEngine> make(const ControlHandle& /*handle*/,
+                                                       QObject& /*connections*/) const {
+    return std::make_unique<PageLayoutEngine>();
+  }
+  void apply(PageLayoutEngine& /*made*/, const PageLayout* /*previous*/, const PageLayout& /*next*/,
+             const ControlHandle& /*handle*/) const {}
 };
 
 }  // namespace ui::qt
