@@ -143,6 +143,7 @@ class RunningApp {
       auto shell = *app::MyApp{}.build(ui::BuildContext::root()).as<ui::ApplicationShell>();
       shell.home = ReachableHomePage{.page = *shell.home.as<app::MyHomePage>()};
       ui::start(shell);
+      _state = &ReachableHomePageState::onScreen->home();
     } else {
       app::main();
     }
@@ -162,12 +163,11 @@ class RunningApp {
     return Page::find(window());
   }
   // The home page's state object; only with `stateInReach`.
-  [[nodiscard]] static app::MyHomePageState& state() {
-    return ReachableHomePageState::onScreen->home();
-  }
+  [[nodiscard]] app::MyHomePageState& state() const { return *_state; }
 
  private:
   int _argc = 0;
   ui::qt::Host _host;
+  app::MyHomePageState* _state = nullptr;
   bool _active = false;
 };

@@ -573,6 +573,7 @@ class Dump {
                           .arg(object->state().focusable)
                           .arg(object->state().disabled)};
     std::vector<QStringList> children;
+    children.reserve(static_cast<std::size_t>(object->childCount()));
     for (int i = 0; i < object->childCount(); ++i) {
       children.push_back(accessible(object->child(i), depth + 1));
     }
