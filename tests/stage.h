@@ -18,9 +18,6 @@
 template <class State>
 class Reachable {
  public:
-  Reachable() { _newest = this; }
-  Reachable(const Reachable&) = delete;
-  Reachable& operator=(const Reachable&) = delete;
   ~Reachable() {
     if (_newest == this) {
       _newest = nullptr;
@@ -30,6 +27,12 @@ class Reachable {
   [[nodiscard]] static State* newest() { return static_cast<State*>(_newest); }
 
  private:
+  // Only as the base of `State`.
+  Reachable() { _newest = this; }
+  Reachable(const Reachable&) = delete;
+  Reachable& operator=(const Reachable&) = delete;
+  friend State;
+
   static inline Reachable* _newest = nullptr;
 };
 
