@@ -32,7 +32,7 @@ struct Inner {
   friend bool operator==(const Inner&, const Inner&) = default;
 };
 
-class InnerState final : public ui::StateObject<Inner>, public Reachable<InnerState> {
+class InnerState final : public ui::StateObject<Inner> {
  public:
   [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
     description().log->push_back(description().setting);
@@ -41,6 +41,9 @@ class InnerState final : public ui::StateObject<Inner>, public Reachable<InnerSt
   void change() {
     requestUpdate([] {});
   }
+
+ private:
+  Newest<InnerState> _reachable{*this};
 };
 
 std::unique_ptr<ui::StateObjectBase> Inner::createState() const {
@@ -57,7 +60,7 @@ struct Relay {
   friend bool operator==(const Relay& /*a*/, const Relay& /*b*/) { return true; }
 };
 
-class RelayState final : public ui::StateObject<Relay>, public Reachable<RelayState> {
+class RelayState final : public ui::StateObject<Relay> {
  public:
   [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
     return ui::ActionButton{
@@ -66,6 +69,9 @@ class RelayState final : public ui::StateObject<Relay>, public Reachable<RelaySt
   void change() {
     requestUpdate([] {});
   }
+
+ private:
+  Newest<RelayState> _reachable{*this};
 };
 
 std::unique_ptr<ui::StateObjectBase> Relay::createState() const {
@@ -116,7 +122,7 @@ ui::Description shell(ui::Description home) {
 // `QVERIFY2(f, qPrintable(f.error))`.
 struct Fixture {
   ui::qt::ElementTree tree{shell(Stage{})};
-  StageState& state = *StageState::newest();
+  StageState& state = *Newest<StageState>::get();
   QString error;
 
   Fixture() {
@@ -254,7 +260,7 @@ void LayerTest::requestsBeforeAFrameRebuildOnce() {
   QVERIFY2(f, qPrintable(f.error));
   std::vector<int> built;
   f.show([&] { return Inner{.setting = 1, .log = &built}; });
-  auto& inner = *InnerState::newest();
+  auto& inner = *Newest<InnerState>::get();
   QCoreApplication::processEvents();  // what the fixture's own steps posted
   const int builds = f.state.builds;
   built.clear();
@@ -294,7 +300,7 @@ void LayerTest::parentsRebuildBeforeTheirChildren() {
   std::vector<int> built;
   int setting = 1;
   f.show([&] { return Inner{.setting = setting, .log = &built}; });
-  auto& inner = *InnerState::newest();
+  auto& inner = *Newest<InnerState>::get();
   // The child asks first, then the page above it, whose rebuild gives the child a
   // new setting: the child is built once, with that setting.
   built.clear();
@@ -312,7 +318,7 @@ void LayerTest::parentsRebuildBeforeTheirChildren() {
   f.state.change([&] { f.state.describe = [] { return ui::TextLabel{.text = "gone"}; }; });
   f.tree.flush();
   QVERIFY(built.empty());
-  QVERIFY(InnerState::newest() == nullptr);
+  QVERIFY(Newest<InnerState>::get() == nullptr);
   QCOMPARE(f.tree.window()->findChild<QLabel*>()->text(), QStringLiteral("gone"));
 }
 
@@ -356,7 +362,7 @@ void LayerTest::stateObjectBuildsWithTheNewestHandlers() {
   int second = 0;
   f.show([&] { return Relay{.onPress = [&] { ++first; }}; });
   f.show([&] { return Relay{.onPress = [&] { ++second; }}; });
-  RelayState::newest()->change();
+  Newest<RelayState>::get()->change();
   f.tree.flush();
   QTest::keyClick(f.tree.window()->findChild<QAbstractButton*>(), Qt::Key_Return);
   QCOMPARE(first, 0);
@@ -390,8 +396,7 @@ struct ThemedRoot {
   friend bool operator==(const ThemedRoot&, const ThemedRoot&) = default;
 };
 
-class ThemedRootState final : public ui::StateObject<ThemedRoot>,
-                              public Reachable<ThemedRootState> {
+class ThemedRootState final : public ui::StateObject<ThemedRoot> {
  public:
   [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
     return ui::ApplicationShell{
@@ -414,6 +419,9 @@ class ThemedRootState final : public ui::StateObject<ThemedRoot>,
 
   ui::ColourFamily family = ui::ColourFamily::blue();
   std::string title = "Themes";
+
+ private:
+  Newest<ThemedRootState> _reachable{*this};
 };
 
 std::unique_ptr<ui::StateObjectBase> ThemedRoot::createState() const {
@@ -444,7 +452,7 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
   const ui::ColourFamily teal = ui::ColourFamily::teal();
   const ui::Theme next = ui::Theme::fromPrimaryFamily(teal);
   QVERIFY(!(next.primary == ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).primary));
-  ThemedRootState::newest()->use(teal);
+  Newest<ThemedRootState>::get()->use(teal);
   tree.flush();
 
   const QColor primary(next.primary.red(), next.primary.green(), next.primary.blue());
@@ -463,7 +471,7 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
 // same object) keeps the context below it: nothing below is set again.
 void LayerTest::equalThemeKeepsTheContextBelow() {
   ui::qt::ElementTree tree{ThemedRoot{}};
-  auto& root = *ThemedRootState::newest();
+  auto& root = *Newest<ThemedRootState>::get();
   root.use(ui::ColourFamily::teal());  // not the default theme, so the shell makes its own
   tree.flush();
   const ui::Probe before = ui::probe();

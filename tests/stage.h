@@ -12,28 +12,27 @@
 #include "ui/description.h"
 #include "ui/state_object.h"
 
-// Gives a test's state object class `State` a way to be found: the newest one
-// made while it exists, null once it has gone. The state objects of one kind are
-// made one at a time in these tests, so the newest is the one on screen.
+// Makes a test's state object of class `State` reachable while it exists: a
+// member of it, given the object. Newest<State>::get() is the newest one made, and
+// null once it has gone. The state objects of one kind are made one at a time in
+// these tests, so the newest is the one on screen.
 template <class State>
-class Reachable {
+class Newest {
  public:
-  ~Reachable() {
-    if (_newest == this) {
+  explicit Newest(State& state) : _state(&state) { _newest = &state; }
+  Newest(const Newest&) = delete;
+  Newest& operator=(const Newest&) = delete;
+  ~Newest() {
+    if (_newest == _state) {
       _newest = nullptr;
     }
   }
 
-  [[nodiscard]] static State* newest() { return static_cast<State*>(_newest); }
+  [[nodiscard]] static State* get() { return _newest; }
 
  private:
-  // Only as the base of `State`.
-  Reachable() { _newest = this; }
-  Reachable(const Reachable&) = delete;
-  Reachable& operator=(const Reachable&) = delete;
-  friend State;
-
-  static inline Reachable* _newest = nullptr;
+  State* _state;
+  static inline State* _newest = nullptr;
 };
 
 struct Stage {
@@ -45,7 +44,7 @@ struct Stage {
 
 // `show` and `change` are its update requests; `bump` a press handler that adds
 // one to `value` in an update request of its own. `builds` counts its builds.
-class StageState final : public ui::StateObject<Stage>, public Reachable<StageState> {
+class StageState final : public ui::StateObject<Stage> {
  public:
   [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
     ++builds;
@@ -65,6 +64,8 @@ class StageState final : public ui::StateObject<Stage>, public Reachable<StageSt
   void increment() {
     requestUpdate([this] { ++value; });
   }
+
+  Newest<StageState> _reachable{*this};
 };
 
 inline std::unique_ptr<ui::StateObjectBase> Stage::createState() const {

@@ -1753,7 +1753,7 @@ void TreeTest::sequenceMatchesAFreshMount() {
   ui::qt::ElementTree tree(shell(Stage{}));
   tree.window()->show();
   QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = *StageState::newest();
+  auto& stage = *Newest<StageState>::get();
   for (const Description& screen : sequences.at(static_cast<std::size_t>(sequence))) {
     stage.show([screen] { return screen; });
     {
@@ -1808,7 +1808,7 @@ void TreeTest::pressCallsTheLatestHandler() {
                                                 .home = Stage{}});
   tree.window()->show();
   QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = *StageState::newest();
+  auto& stage = *Newest<StageState>::get();
   std::vector<QString> calls;
   const auto describe = [&](const QString& name) {
     return [&calls, around, name] {
