@@ -16,11 +16,12 @@
 #include <string>
 
 #include "app/main.h"
-#include "app/my_home_page_state.h"
 #include "baseline/window.h"
 #include "ui/build_context.h"
+#include "ui/controls.h"
 #include "ui/probe.h"
 #include "ui/qt/element_tree.h"
+#include "ui/state_object.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ namespace {
 struct MountedPage {
   ui::qt::ElementTree tree{app::MyApp{}};
   QAbstractButton* button = tree.window()->findChild<QAbstractButton*>();
-  app::MyHomePageState& state =
-      static_cast<app::MyHomePageState&>(*tree.findState(typeid(app::MyHomePage)));
 
   // A press as Qt delivers it: the button's clicked signal, the update request,
   // then the rebuild that runs before the next frame, and whatever Qt posted in
@@ -86,12 +85,20 @@ BENCHMARK(pressBaseline);
 
 // The descriptions that one rebuild of the whole page makes: the shell's and the
 // home page's.
+// The home page's state object is mounted as its element mounts it, with a
+// target that takes no rebuild request (building makes none).
+struct NoRebuilds final : ui::RebuildTarget {
+  void markNeedsRebuild() override {}
+};
+
 void buildPage(benchmark::State& state) {
-  MountedPage page;
+  NoRebuilds target;
   const ui::BuildContext context = ui::BuildContext::root();
+  const ui::Description root = app::MyApp{}.build(context);
+  const ui::MountedState home(root.as<ui::ApplicationShell>()->home, target);
   for (auto _ : state) {
     ui::Description shell = app::MyApp{}.build(context);
-    ui::Description body = page.state.build(context);
+    ui::Description body = home.build(context);
     benchmark::DoNotOptimize(shell);
     benchmark::DoNotOptimize(body);
   }

@@ -16,7 +16,8 @@ class StartUp {
   StartUp& operator=(const StartUp&) = delete;
   ~StartUp() = default;
 
-  // The application exists: Qt's held warnings go out as usual.
+  // The application exists: the messages that Qt held back go out as warnings
+  // (whatever their type and category were), and later ones go out as usual.
   void applicationMade();
 };
 

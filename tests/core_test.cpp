@@ -129,13 +129,17 @@ struct RecordingStarter final : ui::Starter {
   std::vector<std::string> roots;
 };
 
+// The newest starter takes the root; an older one that goes leaves it in place.
 void startReachesTheInstalledStarter() {
-  RecordingStarter starter;
-  ui::Starter* before = ui::installedStarter();
-  ui::installStarter(&starter);
+  RecordingStarter older;
+  RecordingStarter newer;
+  ui::installStarter(&older);
+  ui::installStarter(&newer);
+  ui::uninstallStarter(&older);
   ui::start(ui::TextLabel{.text = "root"});
-  ui::installStarter(before);
-  CHECK(starter.roots == std::vector<std::string>{"root"});
+  ui::uninstallStarter(&newer);
+  CHECK(newer.roots == std::vector<std::string>{"root"});
+  CHECK(older.roots.empty());
 }
 
 void probeIsOneSetOfCounters() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "stage.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
@@ -19,37 +20,6 @@
 #include "warnings.h"
 
 namespace {
-
-// A page whose build is whatever the test sets; `change` is its update request.
-struct ProgrammablePage {
-  using Role = ui::Stateful;
-
-  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
-  friend bool operator==(const ProgrammablePage&, const ProgrammablePage&) = default;
-};
-
-class ProgrammableState final : public ui::StateObject<ProgrammablePage> {
- public:
-  [[nodiscard]] ui::Description build(const ui::BuildContext& /*context*/) const override {
-    ++builds;
-    return describe();
-  }
-  void change(const std::function<void()>& step) { requestUpdate(step); }
-  [[nodiscard]] std::function<void()> bump() { return handler(&ProgrammableState::increment); }
-
-  std::function<ui::Description()> describe = [] { return ui::TextLabel{.text = "start"}; };
-  int value = 0;
-  mutable int builds = 0;
-
- private:
-  void increment() {
-    requestUpdate([this] { ++value; });
-  }
-};
-
-std::unique_ptr<ui::StateObjectBase> ProgrammablePage::createState() const {
-  return std::make_unique<ProgrammableState>();
-}
 
 // A stateful kind whose setting comes from the page above it; each build adds
 // the setting it saw to `log`.
@@ -71,6 +41,9 @@ class InnerState final : public ui::StateObject<Inner> {
   void change() {
     requestUpdate([] {});
   }
+
+ private:
+  Newest<InnerState> _reachable{*this};
 };
 
 std::unique_ptr<ui::StateObjectBase> Inner::createState() const {
@@ -96,6 +69,9 @@ class RelayState final : public ui::StateObject<Relay> {
   void change() {
     requestUpdate([] {});
   }
+
+ private:
+  Newest<RelayState> _reachable{*this};
 };
 
 std::unique_ptr<ui::StateObjectBase> Relay::createState() const {
@@ -145,9 +121,8 @@ ui::Description shell(ui::Description home) {
 // `error` says so and the test in progress fails at its
 // `QVERIFY2(f, qPrintable(f.error))`.
 struct Fixture {
-  ui::qt::ElementTree tree{shell(ProgrammablePage{})};
-  ProgrammableState& state =
-      static_cast<ProgrammableState&>(*tree.findState(typeid(ProgrammablePage)));
+  ui::qt::ElementTree tree{shell(Stage{})};
+  StageState& state = *Newest<StageState>::get();
   QString error;
 
   Fixture() {
@@ -285,7 +260,7 @@ void LayerTest::requestsBeforeAFrameRebuildOnce() {
   QVERIFY2(f, qPrintable(f.error));
   std::vector<int> built;
   f.show([&] { return Inner{.setting = 1, .log = &built}; });
-  auto& inner = static_cast<InnerState&>(*f.tree.findState(typeid(Inner)));
+  auto& inner = *Newest<InnerState>::get();
   QCoreApplication::processEvents();  // what the fixture's own steps posted
   const int builds = f.state.builds;
   built.clear();
@@ -325,7 +300,7 @@ void LayerTest::parentsRebuildBeforeTheirChildren() {
   std::vector<int> built;
   int setting = 1;
   f.show([&] { return Inner{.setting = setting, .log = &built}; });
-  auto& inner = static_cast<InnerState&>(*f.tree.findState(typeid(Inner)));
+  auto& inner = *Newest<InnerState>::get();
   // The child asks first, then the page above it, whose rebuild gives the child a
   // new setting: the child is built once, with that setting.
   built.clear();
@@ -343,7 +318,7 @@ void LayerTest::parentsRebuildBeforeTheirChildren() {
   f.state.change([&] { f.state.describe = [] { return ui::TextLabel{.text = "gone"}; }; });
   f.tree.flush();
   QVERIFY(built.empty());
-  QVERIFY(f.tree.findState(typeid(Inner)) == nullptr);
+  QVERIFY(Newest<InnerState>::get() == nullptr);
   QCOMPARE(f.tree.window()->findChild<QLabel*>()->text(), QStringLiteral("gone"));
 }
 
@@ -387,7 +362,7 @@ void LayerTest::stateObjectBuildsWithTheNewestHandlers() {
   int second = 0;
   f.show([&] { return Relay{.onPress = [&] { ++first; }}; });
   f.show([&] { return Relay{.onPress = [&] { ++second; }}; });
-  static_cast<RelayState&>(*f.tree.findState(typeid(Relay))).change();
+  Newest<RelayState>::get()->change();
   f.tree.flush();
   QTest::keyClick(f.tree.window()->findChild<QAbstractButton*>(), Qt::Key_Return);
   QCOMPARE(first, 0);
@@ -444,6 +419,9 @@ class ThemedRootState final : public ui::StateObject<ThemedRoot> {
 
   ui::ColourFamily family = ui::ColourFamily::blue();
   std::string title = "Themes";
+
+ private:
+  Newest<ThemedRootState> _reachable{*this};
 };
 
 std::unique_ptr<ui::StateObjectBase> ThemedRoot::createState() const {
@@ -474,7 +452,7 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
   const ui::ColourFamily teal = ui::ColourFamily::teal();
   const ui::Theme next = ui::Theme::fromPrimaryFamily(teal);
   QVERIFY(!(next.primary == ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).primary));
-  static_cast<ThemedRootState&>(*tree.findState(typeid(ThemedRoot))).use(teal);
+  Newest<ThemedRootState>::get()->use(teal);
   tree.flush();
 
   const QColor primary(next.primary.red(), next.primary.green(), next.primary.blue());
@@ -493,7 +471,7 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
 // same object) keeps the context below it: nothing below is set again.
 void LayerTest::equalThemeKeepsTheContextBelow() {
   ui::qt::ElementTree tree{ThemedRoot{}};
-  auto& root = static_cast<ThemedRootState&>(*tree.findState(typeid(ThemedRoot)));
+  auto& root = *Newest<ThemedRootState>::get();
   root.use(ui::ColourFamily::teal());  // not the default theme, so the shell makes its own
   tree.flush();
   const ui::Probe before = ui::probe();

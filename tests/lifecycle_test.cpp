@@ -6,6 +6,12 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <array>
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "page.h"
 
@@ -35,6 +41,38 @@ int runUntilClosed(ui::qt::Host& host) {
   QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(2); });
   stuck.start(10000);
   return host.run();
+}
+
+// What the start operation says in a child process, which it must stop with
+// SIGABRT; a note of what happened instead if it does not.
+QString stderrOfAStartWithoutAHost() {
+  std::array<int, 2> pipe{};
+  if (::pipe(pipe.data()) != 0) {
+    return QStringLiteral("no pipe");
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit noCore{};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // an abort here is expected: no core file
+    ::dup2(pipe[1], STDERR_FILENO);
+    app::main();
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  QByteArray said;
+  std::array<char, 256> buffer{};
+  for (ssize_t n = 0; (n = ::read(pipe[0], buffer.data(), buffer.size())) > 0;) {
+    said.append(buffer.data(), n);
+  }
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGABRT) {
+    return QStringLiteral("the start did not abort (status %1): %2")
+        .arg(status)
+        .arg(QString::fromLocal8Bit(said));
+  }
+  return QString::fromLocal8Bit(said);
 }
 
 }  // namespace
@@ -69,11 +107,16 @@ void LifecycleTest::startAndCloseAHundredTimes() {
     QTimer::singleShot(0, window, [window] { window->close(); });
     QCOMPARE(runUntilClosed(host), 0);
     QVERIFY2(window.isNull(), "the window outlived the event loop");
-    QVERIFY(ui::qt::Host::current() == &host);
+    // The host still takes a start after its loop has ended.
+    app::main();
+    QVERIFY(host.tree()->window() != nullptr);
   }
   settle();
   QVERIFY2(QApplication::allWidgets().isEmpty(), qPrintable(widgetsLeft()));
-  QVERIFY(ui::qt::Host::current() == nullptr);
+  // Every host has gone, and none is left for a start to reach: it stops the
+  // program with a message, rather than calling a host that is gone.
+  const QString said = stderrOfAStartWithoutAHost();
+  QVERIFY2(said.contains(QLatin1String("no host")), qPrintable(said));
 }
 
 void LifecycleTest::closingWithARebuildPending_data() {

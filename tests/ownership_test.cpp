@@ -38,7 +38,7 @@ struct Fixture {
                            .theme = ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()),
                            .supportedLocales = {{.language = "en", .country = "US"}},
                            .home = Stage{}}};
-  StageState& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
+  StageState& stage = *Newest<StageState>::get();
 
   void show(const ui::Description& next) {
     stage.show([next] { return next; });

@@ -12,8 +12,12 @@
 
 #include "app/main.h"
 #include "app/my_home_page_state.h"
+#include "ui/build_context.h"
+#include "ui/controls.h"
 #include "ui/qt/element_tree.h"
 #include "ui/qt/host.h"
+#include "ui/start.h"
+#include "ui/state_object.h"
 #include "warnings.h"
 
 namespace app {
@@ -22,6 +26,55 @@ struct MyHomePageStateTestAccess {
   static void setCounter(MyHomePageState& state, std::int64_t value) { state._counter = value; }
 };
 }  // namespace app
+
+// The application's home page with its state object in reach of the test: a
+// stateful kind of the tests' own that mounts the page's state object inside its
+// own, through the layer's MountedState, and passes its update requests on. The
+// page is built by the application's own state object, as it is in the program;
+// its description stays the one it was made with.
+struct ReachableHomePage {
+  using Role = ui::Stateful;
+
+  app::MyHomePage page;
+
+  [[nodiscard]] std::unique_ptr<ui::StateObjectBase> createState() const;
+  friend bool operator==(const ReachableHomePage&, const ReachableHomePage&) = default;
+};
+
+class ReachableHomePageState final : public ui::StateObject<ReachableHomePage>,
+                                     private ui::RebuildTarget {
+ public:
+  explicit ReachableHomePageState(const app::MyHomePage& page) : _home(page, *this) {
+    onScreen = this;
+  }
+  ReachableHomePageState(const ReachableHomePageState&) = delete;
+  ReachableHomePageState& operator=(const ReachableHomePageState&) = delete;
+  ~ReachableHomePageState() override {
+    if (onScreen == this) {
+      onScreen = nullptr;
+    }
+  }
+
+  [[nodiscard]] ui::Description build(const ui::BuildContext& context) const override {
+    return _home.build(context);
+  }
+  [[nodiscard]] app::MyHomePageState& home() const {
+    return static_cast<app::MyHomePageState&>(_home.object());
+  }
+
+  static inline ReachableHomePageState* onScreen = nullptr;  // the newest one made
+
+ private:
+  void markNeedsRebuild() override {
+    requestUpdate([] {});
+  }
+
+  ui::MountedState _home;
+};
+
+inline std::unique_ptr<ui::StateObjectBase> ReachableHomePage::createState() const {
+  return std::make_unique<ReachableHomePageState>(page);
+}
 
 // Types `text` into `widget` one key press per character, with the character as
 // the event's text, as a keyboard with that character (or an input method) sends it.
@@ -80,11 +133,20 @@ struct Page {
   static void nextFrame() { QCoreApplication::processEvents(); }
 };
 
-// The whole application, started as the host starts it.
+// The whole application, started as the host starts it; with `stateInReach`, its
+// root as the application describes it but with the home page's state object in
+// the test's reach (see state()).
 class RunningApp {
  public:
-  RunningApp() : _host(_argc, nullptr) {
-    app::main();
+  explicit RunningApp(bool stateInReach = false) : _host(_argc, nullptr) {
+    if (stateInReach) {
+      auto shell = *app::MyApp{}.build(ui::BuildContext::root()).as<ui::ApplicationShell>();
+      shell.home = ReachableHomePage{.page = *shell.home.as<app::MyHomePage>()};
+      ui::start(shell);
+      _state = &ReachableHomePageState::onScreen->home();
+    } else {
+      app::main();
+    }
     window()->resize(480, 640);
     window()->activateWindow();
     _active = QTest::qWaitForWindowActive(window());
@@ -100,12 +162,12 @@ class RunningApp {
     }
     return Page::find(window());
   }
-  [[nodiscard]] app::MyHomePageState& state() const {
-    return static_cast<app::MyHomePageState&>(*_host.tree()->findState(typeid(app::MyHomePage)));
-  }
+  // The home page's state object; only with `stateInReach`.
+  [[nodiscard]] app::MyHomePageState& state() const { return *_state; }
 
  private:
   int _argc = 0;
   ui::qt::Host _host;
+  app::MyHomePageState* _state = nullptr;
   bool _active = false;
 };

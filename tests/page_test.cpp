@@ -226,7 +226,7 @@ void PageTest::pressSetsOneProperty() {
 }
 
 void PageTest::countWrapsFromLargestToSmallest() {
-  RunningApp app;
+  RunningApp app(true);
   app::MyHomePageStateTestAccess::setCounter(app.state(),
                                              std::numeric_limits<std::int64_t>::max() - 1);
   const Page page = app.page();

@@ -8,7 +8,7 @@
 // no warning.
 //
 // Every session is reproducible from its seed, which the log and every failure
-// print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] page runs that one session.
+// print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] session_test runs that one session.
 // Without CORVALE_SEED two fixed seeds run (the same sessions every time, one
 // with the count starting near each place where it wraps) and one fresh seed, so
 // that each run of the suite also explores a session never tried before.
@@ -46,32 +46,18 @@ class PlainField {
     QCoreApplication::sendEvent(&_edit, &event);
   }
 
-  // The one thing the page's field does that a plain one does not: where its
-  // limit falls inside a character, it keeps no half of it (a code unit that is
-  // no text at all), and that correction, like any text set anew, starts its
-  // undo history afresh. Brings this field to that point; says whether it did.
-  bool dropHalfCharacters() {
-    QString text = _edit.text();
-    qsizetype caret = _edit.cursorPosition();
-    bool dropped = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const bool pairStart =
-          text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-      if (pairStart) {
-        ++i;
-      } else if (text[i].isSurrogate()) {
-        if (i < caret) {
-          --caret;
-        }
-        text.remove(i--, 1);
-        dropped = true;
-      }
+  // Where the limit falls inside a character, a plain line edit keeps half of it
+  // and the page's field does not (page_test checks that step against a plain
+  // line edit of its own). From there on this one starts from what the page's
+  // field holds: text set anew, with its caret and a fresh undo history. Says
+  // whether it did.
+  bool startAgainFromAHalfCharacter(const QLineEdit& field) {
+    if (_edit.text().isValidUtf16()) {
+      return false;
     }
-    if (dropped) {
-      _edit.setText(text);
-      _edit.setCursorPosition(static_cast<int>(caret));
-    }
-    return dropped;
+    _edit.setText(field.text());
+    _edit.setCursorPosition(field.cursorPosition());
+    return true;
   }
 
  private:
@@ -95,8 +81,7 @@ const std::vector<QString>& keyTexts() {
     }
     // Accented and other Latin, Greek, Cyrillic; right to left (Hebrew, Arabic);
     // combining marks, after whatever came before; beyond the BMP (surrogate pairs);
-    // Chinese. (No comments after the strings: clang-format 14 and 19 measure the
-    // width of these characters differently, and would align such comments apart.)
+    // Chinese.
     for (const char32_t* group : {
              U"éñüøßÅçŁőΩж",
              U"אשתالمي",
@@ -204,7 +189,7 @@ class Session {
     QString error = start();
     for (int step = 1; step <= steps && error.isEmpty(); ++step) {
       QString what = takeStep();
-      if (_plain.dropHalfCharacters()) {
+      if (!_field.isNull() && _plain.startAgainFromAHalfCharacter(*_field)) {
         what += QStringLiteral(" (reaching the limit inside a character)");
       }
       remember(step, what);
@@ -499,7 +484,7 @@ class Session {
 
   std::mt19937_64 _random;
   std::uint64_t _seed;
-  RunningApp _app;
+  RunningApp _app{true};
   QPointer<QLineEdit> _field;
   std::uint64_t _count;
   PlainField _plain;

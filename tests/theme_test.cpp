@@ -58,11 +58,22 @@ std::vector<NamedFamily> families() {
           {"awkward greys", awkwardGreys()}};
 }
 
-// WCAG's large text, worked out here rather than taken from the theme: 24 px, or bold
-// from 18.66 px (14 pt).
+// WCAG's large text, in its published figures: 18 pt at any weight, or 14 pt bold,
+// at 4/3 px to the point. Large text needs 3:1, other text 4.5:1.
+struct LargeText {
+  double fromPixels;
+  bool boldOnly;
+};
+constexpr std::array<LargeText, 2> wcagLargeText{{
+    {.fromPixels = 24.0, .boldOnly = false},  // 18 pt
+    {.fromPixels = 18.66, .boldOnly = true},  // 14 pt bold
+}};
+
 double neededFor(const ui::TextStyle& style) {
-  const bool large =
-      style.pixelSize >= 24 || (style.weight >= ui::FontWeight::bold && style.pixelSize * 3 >= 56);
+  const bool bold = style.weight >= ui::FontWeight::bold;
+  const bool large = std::ranges::any_of(wcagLargeText, [&](const LargeText& row) {
+    return style.pixelSize >= row.fromPixels && (bold || !row.boldOnly);
+  });
   return large ? 3.0 : 4.5;
 }
 

@@ -22,6 +22,7 @@
 // Without CORVALE_SEED two fixed seeds run and one fresh one.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
@@ -51,16 +52,9 @@
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
-#include "ui/qt/action_button.h"
-#include "ui/qt/application_shell.h"
-#include "ui/qt/centre.h"
-#include "ui/qt/column.h"
 #include "ui/qt/element_tree.h"
-#include "ui/qt/entry_field.h"
 #include "ui/qt/member_of.h"
-#include "ui/qt/page_layout.h"
-#include "ui/qt/painting_widget.h"
-#include "ui/qt/top_bar.h"
+#include "ui/qt/to_qt.h"
 #include "ui/state_object.h"
 #include "warnings.h"
 
@@ -392,44 +386,57 @@ QString edges(QWidget* widget) {
   return text;
 }
 
-// A small widget that only draws an icon: a painting where only widgets go.
-bool isPaintingWidget(const QWidget* widget) {
-  return qobject_cast<const ui::qt::PaintingWidget*>(widget) != nullptr;
-}
-
+// What a user sees a widget as: the Qt class it is, as its accessible role and
+// its behaviour show it (a line edit, a button, a label), else its own class.
 QString kindOf(const QWidget* widget) {
-  if (qobject_cast<const ui::qt::ShellWindow*>(widget) != nullptr) {
-    return QStringLiteral("ShellWindow");
+  if (widget->isWindow()) {
+    return QStringLiteral("window");
   }
-  if (qobject_cast<const ui::qt::TopBarWidget*>(widget) != nullptr) {
-    return QStringLiteral("TopBarWidget");
+  if (qobject_cast<const QLineEdit*>(widget) != nullptr) {
+    return QStringLiteral("QLineEdit");
   }
-  if (qobject_cast<const ui::qt::EntryFieldWidget*>(widget) != nullptr) {
-    return QStringLiteral("EntryFieldWidget");
-  }
-  if (qobject_cast<const ui::qt::ActionButtonWidget*>(widget) != nullptr) {
-    return QStringLiteral("ActionButtonWidget");
+  if (qobject_cast<const QAbstractButton*>(widget) != nullptr) {
+    return QStringLiteral("QAbstractButton");
   }
   if (qobject_cast<const QLabel*>(widget) != nullptr) {
     return QStringLiteral("QLabel");
   }
-  if (isPaintingWidget(widget)) {
-    return QStringLiteral("painting");
-  }
   return QString::fromLatin1(widget->metaObject()->className());
 }
 
-QString kindOf(const QLayout* layout) {
-  if (qobject_cast<const ui::qt::PageLayoutEngine*>(layout) != nullptr) {
-    return QStringLiteral("PageLayoutEngine");
+// A widget that draws what it shows itself, rather than through Qt's own
+// controls or widgets inside it: a button, or a widget with no layout that is no
+// label and no line edit (an icon where only widgets go).
+bool drawsItself(const QWidget* widget) {
+  if (qobject_cast<const QAbstractButton*>(widget) != nullptr) {
+    return true;
   }
-  if (qobject_cast<const ui::qt::CentreLayout*>(layout) != nullptr) {
-    return QStringLiteral("CentreLayout");
+  return widget->layout() == nullptr && !widget->isWindow() &&
+         qobject_cast<const QLabel*>(widget) == nullptr &&
+         qobject_cast<const QLineEdit*>(widget) == nullptr;
+}
+
+// The things that a layout places, in its order: widgets and layouts, not the
+// stretches between them.
+std::vector<QObject*> placedIn(const QLayout* layout) {
+  std::vector<QObject*> placed;
+  for (int i = 0; layout != nullptr && i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item == nullptr || item->spacerItem() != nullptr) {
+      continue;
+    }
+    if (QWidget* widget = item->widget()) {
+      placed.push_back(widget);
+    } else if (QLayout* inner = item->layout()) {
+      placed.push_back(inner);
+    }
   }
-  if (qobject_cast<const ui::qt::ColumnLayout*>(layout) != nullptr) {
-    return QStringLiteral("ColumnLayout");
-  }
-  return QString::fromLatin1(layout->metaObject()->className());
+  return placed;
+}
+
+QObject* placedAt(const QLayout* layout, std::size_t index) {
+  const std::vector<QObject*> placed = placedIn(layout);
+  return index < placed.size() ? placed.at(index) : nullptr;
 }
 
 QString rect(const QRect& r) {
@@ -438,7 +445,14 @@ QString rect(const QRect& r) {
 
 class Dump {
  public:
-  explicit Dump(QWidget* window) : _window(window) { widget(window, 0); }
+  explicit Dump(QWidget* window) : _window(window) {
+    widget(window, 0);
+    focusChain();
+    line(0, QStringLiteral("accessible tree:"));
+    for (const QString& text : accessible(QAccessible::queryAccessibleInterface(window), 1)) {
+      _lines.append(text);
+    }
+  }
 
   [[nodiscard]] const QStringList& lines() const { return _lines; }
 
@@ -497,7 +511,7 @@ class Dump {
                   .arg(field->maxLength());
       text += QStringLiteral(" edges:") + edges(w);
     }
-    if (qobject_cast<ui::qt::ActionButtonWidget*>(w) != nullptr || isPaintingWidget(w)) {
+    if (drawsItself(w)) {
       text += QStringLiteral(" picture:") + picture(w);
     }
     line(depth, text);
@@ -515,10 +529,65 @@ class Dump {
     }
   }
 
+  // What a widget shows a user, in one line: its kind, its text and where it is.
+  [[nodiscard]] QString shows(const QWidget* w) const {
+    QString text = kindOf(w);
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      text += QStringLiteral(" '%1'").arg(label->text());
+    } else if (const auto* field = qobject_cast<const QLineEdit*>(w)) {
+      text += QStringLiteral(" hint '%1'").arg(field->placeholderText());
+    } else if (!w->toolTip().isEmpty()) {
+      text += QStringLiteral(" '%1'").arg(w->toolTip());
+    }
+    return text + QStringLiteral(" at ") + rect(QRect(w->mapTo(_window, QPoint(0, 0)), w->size()));
+  }
+
+  // The widgets that Tab reaches. As a set: Qt's focus chain follows the order in
+  // which widgets joined the window, so after a rebuild it may differ in order
+  // from a fresh mount's, which reads the page from the top.
+  void focusChain() {
+    line(0, QStringLiteral("focus chain:"));
+    QStringList reached;
+    for (QWidget* w = _window->nextInFocusChain(); w != nullptr && w != _window;
+         w = w->nextInFocusChain()) {
+      if (w->isVisibleTo(_window) && w->isEnabled() &&
+          (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+        reached += QStringLiteral("  ") + shows(w);
+      }
+    }
+    reached.sort();
+    _lines += reached;
+  }
+
+  // What a screen reader is given: each object's role, name and state, and its
+  // children, as lines. The children as a set, in the same way as the focus chain:
+  // Qt lists a widget's children in the order they joined it.
+  [[nodiscard]] static QStringList accessible(QAccessibleInterface* object, int depth) {
+    if (object == nullptr || !object->isValid()) {
+      return {};
+    }
+    QStringList lines{QString(static_cast<qsizetype>(depth) * 2, u' ') +
+                      QStringLiteral("role %1 name '%2' focusable %3 disabled %4")
+                          .arg(object->role())
+                          .arg(object->text(QAccessible::Name))
+                          .arg(object->state().focusable)
+                          .arg(object->state().disabled)};
+    std::vector<QStringList> children;
+    children.reserve(static_cast<std::size_t>(object->childCount()));
+    for (int i = 0; i < object->childCount(); ++i) {
+      children.push_back(accessible(object->child(i), depth + 1));
+    }
+    std::ranges::sort(children);
+    for (const QStringList& child : children) {
+      lines += child;
+    }
+    return lines;
+  }
+
   void layout(QLayout* l, int depth) {
     const QMargins margins = l->contentsMargins();
     line(depth, QStringLiteral("%1 margins %2,%3,%4,%5 spacing %6")
-                    .arg(kindOf(l))
+                    .arg(QString::fromLatin1(l->metaObject()->className()))
                     .arg(margins.left())
                     .arg(margins.top())
                     .arg(margins.right())
@@ -668,16 +737,6 @@ std::uint64_t serialOf(const QObject* object) {
   return object->property(serialProperty).toULongLong();
 }
 
-QObject* objectOf(QLayoutItem* item) {
-  if (item == nullptr) {
-    return nullptr;
-  }
-  if (QWidget* widget = item->widget()) {
-    return widget;
-  }
-  return item->layout();
-}
-
 class Surveyor {
  public:
   Surveyor(Scene& scene, const Survey* before, std::uint64_t statesBefore)
@@ -797,9 +856,12 @@ class Surveyor {
   void visitShell(const ui::ApplicationShell& shell, const ui::BuildContext& context, const At& at,
                   Place& place) {
     place.kindName = QStringLiteral("shell");
-    auto* window = expect<ui::qt::ShellWindow>(at, "the shell's window");
+    auto* window = expect<QWidget>(at, "the shell's window");
     if (window == nullptr) {
       return;
+    }
+    if (!window->isWindow()) {
+      fail(at.path, QStringLiteral("the shell is no window"));
     }
     if (window->windowTitle() != QString::fromStdString(shell.title)) {
       fail(at.path, QStringLiteral("the window is titled '%1'").arg(window->windowTitle()));
@@ -808,30 +870,36 @@ class Surveyor {
     expectStyle(at, *window, shell.theme.text.body);
     record(place, window, at);
     const auto below = context.withTheme(std::make_shared<const ui::Theme>(shell.theme));
-    visit(shell.home, below, objectOf(window->layout()->itemAt(0)), false, at.below(0), at.kept);
+    visit(shell.home, below, placedAt(window->layout(), 0), false, at.below(0), at.kept);
   }
 
   void visitPage(const ui::PageLayout& page, const ui::BuildContext& context, const At& at,
                  Place& place) {
     place.kindName = QStringLiteral("page");
-    auto* engine = expect<ui::qt::PageLayoutEngine>(at, "a page layout");
-    if (engine == nullptr) {
+    auto* layout = expect<QLayout>(at, "a page's layout");
+    if (layout == nullptr) {
       return;
     }
-    record(place, engine, at);
-    visit(page.topBar, context, objectOf(engine->itemAt(0)), false, at.below(0), at.kept);
-    visit(page.body, context, objectOf(engine->itemAt(1)), false, at.below(1), at.kept);
+    record(place, layout, at);
+    // The bar, the body and the button, in the order a person reads them.
+    const std::vector<QObject*> placed = placedIn(layout);
+    const std::size_t parts = page.actionButton ? 3 : 2;
+    if (placed.size() != parts) {
+      fail(at.path,
+           QStringLiteral("the page places %1 things for %2 parts").arg(placed.size()).arg(parts));
+      return;
+    }
+    visit(page.topBar, context, placed.at(0), false, at.below(0), at.kept);
+    visit(page.body, context, placed.at(1), false, at.below(1), at.kept);
     if (page.actionButton) {
-      visit(*page.actionButton, context, objectOf(engine->itemAt(2)), false, at.below(2), at.kept);
-    } else if (engine->itemAt(2) != nullptr) {
-      fail(at.path, QStringLiteral("an action button is on a page that has none"));
+      visit(*page.actionButton, context, placed.at(2), false, at.below(2), at.kept);
     }
   }
 
   void visitTopBar(const ui::TopBar& bar, const ui::BuildContext& context, const At& at,
                    Place& place) {
     place.kindName = QStringLiteral("top bar");
-    auto* widget = expect<ui::qt::TopBarWidget>(at, "a top bar");
+    auto* widget = expect<QWidget>(at, "a top bar");
     if (widget == nullptr) {
       return;
     }
@@ -839,7 +907,7 @@ class Surveyor {
     expectColour(at, "the bar", widget->palette().color(QPalette::Window), theme.primary);
     expectStyle(at, *widget, theme.text.topBarTitle);
     record(place, widget, at);
-    visit(bar.title, context, objectOf(widget->layout()->itemAt(0)), false, at.below(0), at.kept);
+    visit(bar.title, context, placedAt(widget->layout(), 0), false, at.below(0), at.kept);
   }
 
   void visitLabel(const ui::TextLabel& label, const At& at, Place& place) {
@@ -860,39 +928,39 @@ class Surveyor {
   void visitCentre(const ui::Centre& centre, const ui::BuildContext& context, const At& at,
                    Place& place) {
     place.kindName = QStringLiteral("centre");
-    auto* layout = expect<ui::qt::CentreLayout>(at, "a centre");
+    auto* layout = expect<QLayout>(at, "a centre's layout");
     if (layout == nullptr) {
       return;
     }
     record(place, layout, at);
-    visit(centre.child, context, objectOf(layout->itemAt(0)), false, at.below(0), at.kept);
+    visit(centre.child, context, placedAt(layout, 0), false, at.below(0), at.kept);
   }
 
   void visitColumn(const ui::Column& column, const ui::BuildContext& context, const At& at,
                    Place& place) {
     place.kindName = QStringLiteral("column");
-    auto* layout = expect<ui::qt::ColumnLayout>(at, "a column");
+    auto* layout = expect<QLayout>(at, "a column's layout");
     if (layout == nullptr) {
       return;
     }
-    const auto count = static_cast<int>(column.children.size());
-    if (layout->count() != count + 2) {  // and a stretch at each end
-      fail(at.path, QStringLiteral("the column holds %1 items for %2 children")
-                        .arg(layout->count())
-                        .arg(count));
+    const std::vector<QObject*> placed = placedIn(layout);
+    if (placed.size() != column.children.size()) {
+      fail(at.path, QStringLiteral("the column places %1 things for %2 children")
+                        .arg(placed.size())
+                        .arg(column.children.size()));
       return;
     }
     record(place, layout, at);
-    for (int i = 0; i < count; ++i) {
-      visit(column.children.at(static_cast<std::size_t>(i)), context,
-            objectOf(layout->itemAt(i + 1)), false, at.below(i), at.kept);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      visit(column.children.at(i), context, placed.at(i), false, at.below(static_cast<int>(i)),
+            at.kept);
     }
   }
 
   void visitField(const ui::EntryField& field, const ui::BuildContext& context, const At& at,
                   Place& place) {
     place.kindName = QStringLiteral("field");
-    auto* widget = expect<ui::qt::EntryFieldWidget>(at, "an entry field");
+    auto* widget = expect<QLineEdit>(at, "an entry field");
     if (widget == nullptr) {
       return;
     }
@@ -915,7 +983,7 @@ class Surveyor {
     if (widget == nullptr) {
       return;
     }
-    if (!isPaintingWidget(widget)) {
+    if (!drawsItself(widget)) {
       fail(at.path, QStringLiteral("an icon is shown as a %1").arg(kindOf(widget)));
     }
     record(place, widget, at);
@@ -924,7 +992,7 @@ class Surveyor {
   void visitButton(const ui::ActionButton& button, const ui::BuildContext& context, const At& at,
                    Place& place) {
     place.kindName = QStringLiteral("button");
-    auto* widget = expect<ui::qt::ActionButtonWidget>(at, "an action button");
+    auto* widget = expect<QAbstractButton>(at, "an action button");
     if (widget == nullptr) {
       return;
     }
@@ -942,8 +1010,7 @@ class Surveyor {
       place.pressTag = recorder->tag;
     }
     record(place, widget, at);
-    QObject* content =
-        widget->layout() != nullptr ? objectOf(widget->layout()->itemAt(0)) : nullptr;
+    QObject* content = placedAt(widget->layout(), 0);
     visit(button.icon, context, content, true, at.below(0), at.kept);
   }
 
@@ -1686,7 +1753,7 @@ void TreeTest::sequenceMatchesAFreshMount() {
   ui::qt::ElementTree tree(shell(Stage{}));
   tree.window()->show();
   QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
+  auto& stage = *Newest<StageState>::get();
   for (const Description& screen : sequences.at(static_cast<std::size_t>(sequence))) {
     stage.show([screen] { return screen; });
     {
@@ -1694,7 +1761,7 @@ void TreeTest::sequenceMatchesAFreshMount() {
       // has none of them spare and a layout deleted in the frame is the block the
       // next one is given: its address reused, as happens now and then in a long
       // session. (Under AddressSanitizer no address is reused so soon.)
-      using Block = std::array<char, sizeof(ui::qt::ColumnLayout)>;
+      using Block = std::array<char, sizeof(QVBoxLayout)>;
       std::vector<std::unique_ptr<Block>> held(64);
       for (auto& block : held) {
         block = std::make_unique<Block>();
@@ -1741,7 +1808,7 @@ void TreeTest::pressCallsTheLatestHandler() {
                                                 .home = Stage{}});
   tree.window()->show();
   QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = static_cast<StageState&>(*tree.findState(typeid(Stage)));
+  auto& stage = *Newest<StageState>::get();
   std::vector<QString> calls;
   const auto describe = [&](const QString& name) {
     return [&calls, around, name] {

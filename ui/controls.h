@@ -123,7 +123,8 @@ struct Icon {
 
 // A round button floating over a page, in the theme's primary colour. Calls
 // `onPress` once per press (mouse, Space or Enter); enabled whenever it has one.
-// The handler is not part of equality: it is rebound on every rebuild.
+// Equality asks only whether a handler is set (which enables the button), not
+// which one: the handler of the latest rebuild is the one a press calls.
 struct ActionButton {
   using Role = Control;
 

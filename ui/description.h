@@ -143,9 +143,10 @@ struct Model final : DescriptionModel {
 }  // namespace detail
 
 // A screen description: an immutable value naming one control (or one composed or
-// stateful kind) and its settings. Copies share the same value, so passing one
-// around is as cheap as a pointer. Descriptions have no identity: two are equal
-// when they are of the same kind with equal settings.
+// stateful kind) and its settings. Copies share the same value: a copy costs a
+// pointer and an atomic reference count, never a copy of the settings.
+// Descriptions have no identity: two are equal when they are of the same kind
+// with equal settings.
 class Description {
  public:
   // Implicit, so that `build` reads like the screen. Only kinds convert; copies and

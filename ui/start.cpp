@@ -15,8 +15,10 @@ void installStarter(Starter* starter) {
   current = starter;
 }
 
-Starter* installedStarter() {
-  return current;
+void uninstallStarter(Starter* starter) {
+  if (current == starter) {
+    current = nullptr;
+  }
 }
 
 void start(const Description& root) {

@@ -20,8 +20,10 @@ class Starter {
   ~Starter() = default;
 };
 
-// Makes `starter` the one that `start` reaches; null when it goes.
+// Makes `starter` the one that `start` reaches.
 void installStarter(Starter* starter);
-[[nodiscard]] Starter* installedStarter();
+// Stops `start` reaching `starter`, if it still does: a starter that goes calls
+// this, and leaves a newer one in place.
+void uninstallStarter(Starter* starter);
 
 }  // namespace ui

@@ -10,7 +10,7 @@ namespace ui {
 namespace {
 
 // The sRGB channel as linear light, for each of the 256 values: worked out once,
-// since every theme that is built measures a dozen contrasts.
+// since every theme that is built measures seven contrasts, three channels each side.
 double linearChannel(int channel) {
   static const std::array<double, 256> linear = [] {
     std::array<double, 256> table{};

@@ -18,13 +18,17 @@
 
 namespace {
 
-// A kind with a setting, a child and a handler: it needs every hook.
+// A kind with a setting, a child and a handler; every realiser declares every
+// hook whatever its kind holds.
 struct Toggle {
   using Role = ui::Control;
 
   std::string label;
   ui::Description child;
   std::function<void()> onToggle{};
+#if defined(FAULT_MANY_FIELDS)
+  int b = 0, c = 0, d = 0, e = 0, f = 0, g = 0;
+#endif
 
   friend bool operator==(const Toggle& a, const Toggle& b) {
     return a.label == b.label && a.child == b.child;
@@ -40,6 +44,8 @@ class ToggleRealiser final : public ui::qt::Realiser<ToggleRealiser, Toggle, Tog
  public:
 #if defined(FAULT_MISSPELT_PLACES)
   static constexpr auto place = std::tuple{ui::qt::slot(&Toggle::child, &ToggleWidget::setChild)};
+#elif defined(FAULT_SLOT_MISSING)
+  static constexpr std::tuple<> places{};
 #elif defined(FAULT_PRIVATE_PLACES)
  private:
   static constexpr auto places = std::tuple{ui::qt::slot(&Toggle::child, &ToggleWidget::setChild)};
@@ -55,6 +61,15 @@ class ToggleRealiser final : public ui::qt::Realiser<ToggleRealiser, Toggle, Tog
     return std::make_unique<ToggleWidget>();
   }
 #elif defined(FAULT_WRONG_MAKE)
+  [[nodiscard]] std::unique_ptr<ToggleWidget> make(const ui::qt::ControlHandle& /*handle*/) const {
+    return std::make_unique<ToggleWidget>();
+  }
+#elif defined(FAULT_NO_MAKE)
+#elif defined(FAULT_OVERLOADED_MAKE)
+  [[nodiscard]] std::unique_ptr<ToggleWidget> make(const ui::qt::ControlHandle& /*handle*/,
+                                                   QObject& /*connections*/) const {
+    return std::make_unique<ToggleWidget>();
+  }
   [[nodiscard]] std::unique_ptr<ToggleWidget> make(const ui::qt::ControlHandle& /*handle*/) const {
     return std::make_unique<ToggleWidget>();
   }
@@ -82,6 +97,7 @@ class ToggleRealiser final : public ui::qt::Realiser<ToggleRealiser, Toggle, Tog
 #elif defined(FAULT_WRONG_APPLY)
   void apply(ToggleWidget& /*widget*/, const Toggle* /*previous*/, const Toggle& /*next*/,
              const ui::BuildContext& /*context*/) const {}
+#elif defined(FAULT_NO_APPLY)
 #elif defined(FAULT_PRIVATE_APPLY)
  private:
   void apply(ToggleWidget& /*widget*/, const Toggle* /*previous*/, const Toggle& /*next*/,

@@ -38,7 +38,7 @@ class ActionButtonWidget final : public QAbstractButton {
 
   // A painting is drawn on the disc, and repainted when it changes; anything else
   // sits in the middle of it.
-  void setIcon(Part icon) {
+  void placeIcon(Part icon) {
     _icon = icon.painting;
     if (icon.painting != nullptr) {
       connect(icon.painting, &Painting::changed, this, qOverload<>(&QWidget::update));
@@ -159,7 +159,7 @@ class ActionButtonRealiser final
     : public Realiser<ActionButtonRealiser, ActionButton, ActionButtonWidget> {
  public:
   static constexpr auto places =
-      std::tuple{slot(&ActionButton::icon, &ActionButtonWidget::setIcon)};
+      std::tuple{slot(&ActionButton::icon, &ActionButtonWidget::placeIcon)};
 
   // The press calls the handler of the latest rebuild, asked of the element at
   // that moment. The connection's context object belongs to the element's

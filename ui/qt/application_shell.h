@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QWidget>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ui/controls.h"
@@ -59,6 +60,11 @@ class ApplicationShellRealiser final
     : public Realiser<ApplicationShellRealiser, ApplicationShell, ShellWindow> {
  public:
   static constexpr auto places = std::tuple{slot(&ApplicationShell::home, &ShellWindow::setHome)};
+
+  [[nodiscard]] std::unique_ptr<ShellWindow> make(const ControlHandle& /*handle*/,
+                                                  QObject& /*connections*/) const {
+    return std::make_unique<ShellWindow>();
+  }
 
   // The title and the locale are the process's too, where a platform takes them.
   void apply(ShellWindow& window, const ApplicationShell* previous, const ApplicationShell& next,

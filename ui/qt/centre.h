@@ -5,9 +5,11 @@
 
 #include <QBoxLayout>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/control_handle.h"
 #include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
 
@@ -34,6 +36,13 @@ class CentreLayout final : public QVBoxLayout {
 class CentreRealiser final : public Realiser<CentreRealiser, Centre, CentreLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Centre::child, &CentreLayout::setChild)};
+
+  [[nodiscard]] std::unique_ptr<CentreLayout> make(const ControlHandle& /*handle*/,
+                                                   QObject& /*connections*/) const {
+    return std::make_unique<CentreLayout>();
+  }
+  void apply(CentreLayout& /*made*/, const Centre* /*previous*/, const Centre& /*next*/,
+             const ControlHandle& /*handle*/) const {}
 };
 
 }  // namespace ui::qt

@@ -6,9 +6,11 @@
 #include <QBoxLayout>
 #include <cstddef>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/control_handle.h"
 #include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
 
@@ -40,6 +42,13 @@ class ColumnLayout final : public QVBoxLayout {
 class ColumnRealiser final : public Realiser<ColumnRealiser, Column, ColumnLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Column::children, &ColumnLayout::place)};
+
+  [[nodiscard]] std::unique_ptr<ColumnLayout> make(const ControlHandle& /*handle*/,
+                                                   QObject& /*connections*/) const {
+    return std::make_unique<ColumnLayout>();
+  }
+  void apply(ColumnLayout& /*made*/, const Column* /*previous*/, const Column& /*next*/,
+             const ControlHandle& /*handle*/) const {}
 };
 
 }  // namespace ui::qt

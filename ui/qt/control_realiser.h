@@ -22,8 +22,10 @@ class ControlRealiser {
   virtual ~ControlRealiser() = default;
 
   // A new realisation of the handle's description with every setting applied.
-  // `alone`: it stands where only widgets go (a painting then gets a widget).
-  [[nodiscard]] virtual Realisation create(const ControlHandle& handle, bool alone) const = 0;
+  // `paintingGetsWidget`: it stands where only widgets go, so a painting is drawn
+  // by a widget of its own.
+  [[nodiscard]] virtual Realisation create(const ControlHandle& handle,
+                                           bool paintingGetsWidget) const = 0;
   // Applies the settings that differ between `previous` and the handle's
   // description; all of them when `previous` is null (the context has changed).
   virtual void update(const Realisation& self, const Description* previous,

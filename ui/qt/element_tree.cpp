@@ -51,13 +51,14 @@ class FrameClock final : public QObject {
 // One description's place in the tree.
 class Element {
  public:
-  // `alone`: the place holds only widgets, so a painting there needs its own.
+  // `paintingGetsWidget`: the place holds only widgets, so a painting there is
+  // drawn by a widget of its own.
   Element(ElementTree& tree, Element* parent, Description description, BuildContext context,
-          bool alone)
+          bool paintingGetsWidget)
       : _tree(tree),
         _parent(parent),
         _depth(parent == nullptr ? 0 : parent->_depth + 1),
-        _alone(alone),
+        _paintingGetsWidget(paintingGetsWidget),
         _description(std::move(description)),
         _context(std::move(context)) {}
   Element(const Element&) = delete;
@@ -102,9 +103,9 @@ class Element {
   // A child's part was replaced outside of this element's own update.
   virtual void childPartChanged(Element* child) = 0;
 
-  virtual void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const = 0;
-
-  bool dirty = false;
+  // Whether the element waits in the tree's list for a rebuild.
+  [[nodiscard]] bool dirty() const { return _dirty; }
+  void setDirty(bool dirty) { _dirty = dirty; }
 
  protected:
   // Says whether the subtree's part changed.
@@ -114,30 +115,27 @@ class Element {
   // or nothing → the old subtree goes and a new one is mounted. Says whether the
   // slot's part changed.
   bool updateChild(std::unique_ptr<Element>& slot, const Description* next,
-                   const BuildContext& context, bool alone);
+                   const BuildContext& context, bool paintingGetsWidget);
 
   [[nodiscard]] std::unique_ptr<Element> mount(const Description& description,
-                                               const BuildContext& context, bool alone);
+                                               const BuildContext& context,
+                                               bool paintingGetsWidget);
 
   ElementTree& _tree;
   Element* _parent;
   int _depth;
-  bool _alone;
+  bool _paintingGetsWidget;
   Description _description;
   BuildContext _context;
+
+ private:
+  bool _dirty = false;
 };
 
 namespace {
 
 Part partOf(const std::unique_ptr<Element>& element) {
   return element ? element->part() : Part{};
-}
-
-void collectBelow(const std::unique_ptr<Element>& element, std::type_index kind,
-                  std::vector<StateObjectBase*>& out) {
-  if (element) {
-    element->collectStates(kind, out);
-  }
 }
 
 // A composed or stateful kind: builds one child, from its settings or its state.
@@ -150,10 +148,10 @@ class BuildingElement : public Element {
   [[nodiscard]] Part part() const final { return partOf(_child); }
 
   bool rebuild() final {
-    dirty = false;
+    setDirty(false);
     ++probe().rebuilds;
     const Description next = buildNext();
-    return updateChild(_child, &next, _context, _alone);
+    return updateChild(_child, &next, _context, _paintingGetsWidget);
   }
 
   void childPartChanged(Element* /*child*/) final {
@@ -183,10 +181,6 @@ class ComposedElement final : public BuildingElement {
     return rebuild();
   }
 
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
-    collectBelow(_child, kind, out);
-  }
-
  private:
   [[nodiscard]] Description buildNext() const override { return _description.build(_context); }
 };
@@ -195,8 +189,8 @@ class ComposedElement final : public BuildingElement {
 class StatefulElement final : public BuildingElement, private RebuildTarget {
  public:
   StatefulElement(ElementTree& tree, Element* parent, const Description& description,
-                  BuildContext context, bool alone)
-      : BuildingElement(tree, parent, description, std::move(context), alone),
+                  BuildContext context, bool paintingGetsWidget)
+      : BuildingElement(tree, parent, description, std::move(context), paintingGetsWidget),
         _state(_description, *this) {}
   ~StatefulElement() override {
     // Requests made while the subtree goes find no element.
@@ -210,13 +204,6 @@ class StatefulElement final : public BuildingElement, private RebuildTarget {
     Element::rebind(next);
     _state.describe(_description);
     return false;
-  }
-
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
-    if (_description.kind() == kind) {
-      out.push_back(&_state.object());
-    }
-    collectBelow(_child, kind, out);
   }
 
  protected:
@@ -253,10 +240,10 @@ void showPlaced(Part part) {
 class ControlElement final : public Element, public ControlHandle {
  public:
   ControlElement(ElementTree& tree, Element* parent, const Description& description,
-                 const BuildContext& context, bool alone)
-      : Element(tree, parent, description, context, alone),
+                 const BuildContext& context, bool paintingGetsWidget)
+      : Element(tree, parent, description, context, paintingGetsWidget),
         _realiser(realiserFor(description.kind())),
-        _realisation(_realiser.create(*this, alone)),
+        _realisation(_realiser.create(*this, paintingGetsWidget)),
         _below(_realiser.contextBelow(_description, _context)) {
     ++probe().widgetsCreated;
     const auto places = _realiser.children(_description);
@@ -303,12 +290,6 @@ class ControlElement final : public Element, public ControlHandle {
     }
   }
 
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
-    for (const auto& child : _children) {
-      collectBelow(child, kind, out);
-    }
-  }
-
  protected:
   bool updated(const Description& previous, bool contextChanged) override {
     _realiser.update(_realisation, contextChanged ? nullptr : &previous, *this);
@@ -344,26 +325,29 @@ class ControlElement final : public Element, public ControlHandle {
 }  // namespace
 
 std::unique_ptr<Element> Element::mount(const Description& description, const BuildContext& context,
-                                        bool alone) {
+                                        bool paintingGetsWidget) {
   switch (description.role()) {
     case DescriptionRole::composed: {
-      auto element = std::make_unique<ComposedElement>(_tree, this, description, context, alone);
+      auto element =
+          std::make_unique<ComposedElement>(_tree, this, description, context, paintingGetsWidget);
       element->mountChild();
       return element;
     }
     case DescriptionRole::stateful: {
-      auto element = std::make_unique<StatefulElement>(_tree, this, description, context, alone);
+      auto element =
+          std::make_unique<StatefulElement>(_tree, this, description, context, paintingGetsWidget);
       element->mountChild();
       return element;
     }
     case DescriptionRole::control:
-      return std::make_unique<ControlElement>(_tree, this, description, context, alone);
+      return std::make_unique<ControlElement>(_tree, this, description, context,
+                                              paintingGetsWidget);
   }
   return nullptr;
 }
 
 bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* next,
-                          const BuildContext& context, bool alone) {
+                          const BuildContext& context, bool paintingGetsWidget) {
   if (next == nullptr) {
     const bool had = static_cast<bool>(slot);
     slot.reset();
@@ -379,18 +363,19 @@ bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* nex
     ++probe().widgetsReplaced;
     slot.reset();  // the old part leaves its parent before the new one comes
   }
-  slot = mount(*next, context, alone);
+  slot = mount(*next, context, paintingGetsWidget);
   return true;
 }
 
-// Above the root description. Owns no widget: the root's element owns the window;
-// this shows whichever window the root is realised as.
+// Above the root description. Owns no widget: the root's element owns the window,
+// which whoever made the tree shows first. When a rebuild replaces that window
+// (the root's part changes), this shows the new one.
 class RootMount final : public Element {
  public:
   RootMount(ElementTree& tree, const Description& root)
       : Element(tree, nullptr, root, BuildContext::root(), true) {
     _depth = -1;
-    _child = mount(root, _context, _alone);
+    _child = mount(root, _context, _paintingGetsWidget);
   }
   ~RootMount() override { _child.reset(); }
 
@@ -400,9 +385,6 @@ class RootMount final : public Element {
     if (QWidget* window = part().widget) {
       window->show();
     }
-  }
-  void collectStates(std::type_index kind, std::vector<StateObjectBase*>& out) const override {
-    collectBelow(_child, kind, out);
   }
 
  protected:
@@ -426,10 +408,10 @@ QWidget* ElementTree::window() const {
 }
 
 void ElementTree::markDirty(Element* element) {
-  if (element->dirty) {
+  if (element->dirty()) {
     return;
   }
-  element->dirty = true;
+  element->setDirty(true);
   _dirty.push_back(element);
   if (!_flushPending) {
     _flushPending = true;
@@ -438,7 +420,7 @@ void ElementTree::markDirty(Element* element) {
 }
 
 void ElementTree::forget(Element* element) {
-  if (element->dirty) {
+  if (element->dirty()) {
     std::erase(_dirty, element);
   }
 }
@@ -455,16 +437,10 @@ void ElementTree::flush() {
   while (!_dirty.empty()) {
     Element* element = _dirty.front();
     _dirty.erase(_dirty.begin());
-    if (element->dirty && element->rebuild() && element->parent() != nullptr) {
+    if (element->dirty() && element->rebuild() && element->parent() != nullptr) {
       element->parent()->childPartChanged(element);
     }
   }
-}
-
-StateObjectBase* ElementTree::findState(std::type_index kind) const {
-  std::vector<StateObjectBase*> found;
-  _root->collectStates(kind, found);
-  return found.empty() ? nullptr : found.front();
 }
 
 }  // namespace ui::qt

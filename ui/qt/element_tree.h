@@ -1,16 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <typeindex>
 #include <vector>
 
 #include "ui/description.h"
 
 class QWidget;
-
-namespace ui {
-class StateObjectBase;
-}
 
 namespace ui::qt {
 
@@ -39,9 +34,6 @@ class ElementTree {
   // frame; tests and benchmarks may call it to step frames by hand.
   void flush();
   [[nodiscard]] bool flushPending() const { return _flushPending; }
-
-  // The state object of the first stateful description of `kind`, depth first.
-  [[nodiscard]] StateObjectBase* findState(std::type_index kind) const;
 
   [[nodiscard]] Platform* platform() const { return _platform; }
 

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QValidator>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ui/controls.h"
@@ -126,6 +127,13 @@ class EntryFieldWidget final : public QLineEdit {
 
 class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField, EntryFieldWidget> {
  public:
+  static constexpr std::tuple<> places{};
+
+  [[nodiscard]] std::unique_ptr<EntryFieldWidget> make(const ControlHandle& /*handle*/,
+                                                       QObject& /*connections*/) const {
+    return std::make_unique<EntryFieldWidget>();
+  }
+
   void apply(EntryFieldWidget& field, const EntryField* previous, const EntryField& next,
              const ControlHandle& handle) const {
     if (previous == nullptr) {

@@ -14,8 +14,6 @@ namespace ui::qt {
 
 namespace {
 
-Host* currentHost = nullptr;
-
 // One look everywhere, whatever the desktop's theme: the page's colours come from
 // its own theme, and Fusion draws them faithfully. Set before the application
 // exists, Fusion is the only style made; set after, Qt first makes and polishes
@@ -40,20 +38,12 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
   }();
   (void)rolesInstalled;
   installStarter(this);
-  currentHost = this;
 }
 
 Host::~Host() {
   // The widgets go before the application that they belong to.
   dropTree();
-  if (currentHost == this) {
-    currentHost = nullptr;
-    installStarter(nullptr);
-  }
-}
-
-Host* Host::current() {
-  return currentHost;
+  uninstallStarter(this);
 }
 
 void Host::start(const Description& root) {

@@ -38,8 +38,6 @@ class Host final : private Platform, private Starter {
   int run();
 
   [[nodiscard]] ElementTree* tree() const { return _tree.get(); }
-  // The host that exists now, if any.
-  [[nodiscard]] static Host* current();
 
  private:
   void applicationTitle(const QString& title) override;

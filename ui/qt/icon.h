@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ui/controls.h"
@@ -57,6 +58,13 @@ class IconPainting final : public Painting {
 
 class IconRealiser final : public Realiser<IconRealiser, Icon, IconPainting> {
  public:
+  static constexpr std::tuple<> places{};
+
+  [[nodiscard]] std::unique_ptr<IconPainting> make(const ControlHandle& /*handle*/,
+                                                   QObject& /*connections*/) const {
+    return std::make_unique<IconPainting>();
+  }
+
   void apply(IconPainting& icon, const Icon* previous, const Icon& next,
              const ControlHandle& /*handle*/) const {
     whenChanged(previous, next, &Icon::glyph, [&](IconGlyph glyph) { icon.setGlyph(glyph); });

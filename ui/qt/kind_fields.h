@@ -1,14 +1,13 @@
 #pragma once
 
-// What a control kind holds, read off its fields at compile time, so that the
-// realiser template can tell a realiser that leaves a hook out from one whose
-// kind needs it. A control kind is a plain struct (an aggregate) of at most eight
-// public fields.
+// How many fields of a control kind hold descriptions, read off the kind at
+// compile time, so that the realiser template can hold `places` to one slot for
+// each. A control kind is a plain struct (an aggregate) of at most `maxFields`
+// public fields; C++20 reads a struct's fields only through a structured binding
+// of a fixed size, one case per size below.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -17,68 +16,38 @@
 
 namespace ui::qt::fields {
 
-// Stands for any field in a brace initialiser; never made.
+inline constexpr std::size_t maxFields = 8;
+
+template <class T>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
+// Stands for any field in a brace initialiser; never made. An optional field is
+// made by its own constructor from this, so it takes no conversion of its own.
 struct AnyField {
   constexpr explicit AnyField(std::size_t /*place*/) {}
-  template <class T>
+  template <class T, class = std::enable_if_t<!isOptional<T>>>
   operator T() const&&;  // NOLINT(google-explicit-constructor): declared, never defined
 };
 
+// Whether a brace initialiser of `T` takes as many fields as `Places` counts.
+template <class T, class Places, class = void>
+inline constexpr bool bracedWith = false;
 template <class T, std::size_t... I>
-constexpr bool bracedWith(std::index_sequence<I...> /*places*/) {
-  return requires {
-    // as many fields as places
-    T{AnyField(I)...};
-  };
-}
+inline constexpr bool
+    bracedWith<T, std::index_sequence<I...>, std::void_t<decltype(T{AnyField(I)...})>> = true;
 
-// The number of fields: the most that a brace initialiser takes.
-template <class T, std::size_t N = 8>
+// The number of fields, the most that a brace initialiser takes, up to one past
+// the limit.
+template <class T, std::size_t N = maxFields + 1>
 consteval std::size_t count() {
   if constexpr (N == 0) {
     return 0;
-  } else if constexpr (bracedWith<T>(std::make_index_sequence<N>{})) {
+  } else if constexpr (bracedWith<T, std::make_index_sequence<N>>) {
     return N;
   } else {
     return count<T, N - 1>();
-  }
-}
-
-template <class... F>
-struct Types {};
-
-// The fields' declared types; only its type is used, it is never called.
-template <class T>
-auto typesOf(T& t) {
-  constexpr std::size_t n = count<T>();
-  if constexpr (n == 0) {
-    return Types<>{};
-  } else if constexpr (n == 1) {
-    auto& [a] = t;
-    return Types<decltype(a)>{};
-  } else if constexpr (n == 2) {
-    auto& [a, b] = t;
-    return Types<decltype(a), decltype(b)>{};
-  } else if constexpr (n == 3) {
-    auto& [a, b, c] = t;
-    return Types<decltype(a), decltype(b), decltype(c)>{};
-  } else if constexpr (n == 4) {
-    auto& [a, b, c, d] = t;
-    return Types<decltype(a), decltype(b), decltype(c), decltype(d)>{};
-  } else if constexpr (n == 5) {
-    auto& [a, b, c, d, e] = t;
-    return Types<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e)>{};
-  } else if constexpr (n == 6) {
-    auto& [a, b, c, d, e, f] = t;
-    return Types<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e), decltype(f)>{};
-  } else if constexpr (n == 7) {
-    auto& [a, b, c, d, e, f, g] = t;
-    return Types<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e), decltype(f),
-                 decltype(g)>{};
-  } else {
-    auto& [a, b, c, d, e, f, g, h] = t;
-    return Types<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e), decltype(f),
-                 decltype(g), decltype(h)>{};
   }
 }
 
@@ -87,33 +56,60 @@ inline constexpr bool holdsDescriptions =
     std::is_same_v<F, Description> || std::is_same_v<F, std::optional<Description>> ||
     std::is_same_v<F, std::vector<Description>>;
 
-template <class F>
-struct IsHandler : std::false_type {};
-template <class Signature>
-struct IsHandler<std::function<Signature>> : std::true_type {};
-
-template <class List>
-struct Tally;
 template <class... F>
-struct Tally<Types<F...>> {
-  static constexpr std::size_t all = sizeof...(F);
-  static constexpr std::size_t descriptions =
-      (std::size_t{0} + ... + (holdsDescriptions<std::remove_cvref_t<F>> ? 1 : 0));
-  static constexpr std::size_t handlers =
-      (std::size_t{0} + ... + (IsHandler<std::remove_cvref_t<F>>::value ? 1 : 0));
-};
+using DescriptionsAmong =
+    std::integral_constant<std::size_t, (std::size_t{0} + ... +
+                                         (holdsDescriptions<std::remove_cvref_t<F>> ? 1 : 0))>;
 
+// Whether the kind's fields can be read here; says why not, if not.
 template <class Kind>
-using TallyOf = Tally<decltype(typesOf(std::declval<Kind&>()))>;
+consteval bool readable() {
+  constexpr bool fits = count<Kind>() <= maxFields;
+  static_assert(fits,
+                "a control kind has more fields than ui/qt/kind_fields.h reads (maxFields): "
+                "add a case there, or group settings into a struct");
+  return fits;
+}
+
+// Only its type is used: it is never called.
+template <class T>
+auto descriptionsIn(const T& t) {
+  constexpr std::size_t n = count<T>();
+  if constexpr (n == 0 || n > maxFields) {
+    return DescriptionsAmong<>{};
+  } else if constexpr (n == 1) {
+    const auto& [a] = t;
+    return DescriptionsAmong<decltype(a)>{};
+  } else if constexpr (n == 2) {
+    const auto& [a, b] = t;
+    return DescriptionsAmong<decltype(a), decltype(b)>{};
+  } else if constexpr (n == 3) {
+    const auto& [a, b, c] = t;
+    return DescriptionsAmong<decltype(a), decltype(b), decltype(c)>{};
+  } else if constexpr (n == 4) {
+    const auto& [a, b, c, d] = t;
+    return DescriptionsAmong<decltype(a), decltype(b), decltype(c), decltype(d)>{};
+  } else if constexpr (n == 5) {
+    const auto& [a, b, c, d, e] = t;
+    return DescriptionsAmong<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e)>{};
+  } else if constexpr (n == 6) {
+    const auto& [a, b, c, d, e, f] = t;
+    return DescriptionsAmong<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e),
+                             decltype(f)>{};
+  } else if constexpr (n == 7) {
+    const auto& [a, b, c, d, e, f, g] = t;
+    return DescriptionsAmong<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e),
+                             decltype(f), decltype(g)>{};
+  } else {
+    const auto& [a, b, c, d, e, f, g, h] = t;
+    return DescriptionsAmong<decltype(a), decltype(b), decltype(c), decltype(d), decltype(e),
+                             decltype(f), decltype(g), decltype(h)>{};
+  }
+}
 
 // Fields that hold a description, an optional one or a list of them.
 template <class Kind>
-inline constexpr std::size_t descriptionFields = TallyOf<Kind>::descriptions;
-// Fields that hold anything else: the kind's settings.
-template <class Kind>
-inline constexpr std::size_t settingFields = TallyOf<Kind>::all - TallyOf<Kind>::descriptions;
-// Settings that are handlers (std::function).
-template <class Kind>
-inline constexpr std::size_t handlerFields = TallyOf<Kind>::handlers;
+inline constexpr std::size_t descriptionFields =
+    decltype(descriptionsIn(std::declval<const Kind&>()))::value;
 
 }  // namespace ui::qt::fields

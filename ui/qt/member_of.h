@@ -2,8 +2,8 @@
 
 namespace ui::qt {
 
-// A pointer to a `Type` member of `Class`. Declarations use this name rather than
-// `Type Class::*name`, which clang-format 14 and 19 space differently.
+// A pointer to a `Type` member of `Class`: the field of a kind that a slot or a
+// setting reads, or the setter that a slot calls.
 template <class Class, class Type>
 using MemberOf = Type Class::*;
 

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "ui/controls.h"
+#include "ui/qt/control_handle.h"
 #include "ui/qt/part.h"
 #include "ui/qt/realiser.h"
 
@@ -205,6 +206,13 @@ class PageLayoutRealiser final : public Realiser<PageLayoutRealiser, PageLayout,
       std::tuple{slot(&PageLayout::topBar, &PageLayoutEngine::setTopBar),
                  slot(&PageLayout::body, &PageLayoutEngine::setBody),
                  slot(&PageLayout::actionButton, &PageLayoutEngine::setActionButton)};
+
+  [[nodiscard]] std::unique_ptr<PageLayoutEngine> make(const ControlHandle& /*handle*/,
+                                                       QObject& /*connections*/) const {
+    return std::make_unique<PageLayoutEngine>();
+  }
+  void apply(PageLayoutEngine& /*made*/, const PageLayout* /*previous*/, const PageLayout& /*next*/,
+             const ControlHandle& /*handle*/) const {}
 };
 
 }  // namespace ui::qt

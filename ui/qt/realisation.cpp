@@ -17,9 +17,9 @@ Realisation::Realisation(std::unique_ptr<QObject> connections, std::unique_ptr<Q
     : _layout(std::move(layout)), _connections(std::move(connections)) {}
 
 Realisation::Realisation(std::unique_ptr<QObject> connections, std::unique_ptr<Painting> painting,
-                         bool alone)
+                         bool paintingGetsWidget)
     : _painting(std::move(painting)),
-      _paintingWidget(alone ? new PaintingWidget(*_painting) : nullptr),
+      _paintingWidget(paintingGetsWidget ? new PaintingWidget(*_painting) : nullptr),
       _connections(std::move(connections)) {}
 
 Realisation::~Realisation() {

@@ -29,8 +29,10 @@ class Realisation {
   Realisation() = default;
   Realisation(std::unique_ptr<QObject> connections, std::unique_ptr<QWidget> widget);
   Realisation(std::unique_ptr<QObject> connections, std::unique_ptr<QLayout> layout);
-  // `alone`: placed where only widgets go, so it gets a widget that draws it.
-  Realisation(std::unique_ptr<QObject> connections, std::unique_ptr<Painting> painting, bool alone);
+  // `paintingGetsWidget`: placed where only widgets go, so it gets a widget that
+  // draws it.
+  Realisation(std::unique_ptr<QObject> connections, std::unique_ptr<Painting> painting,
+              bool paintingGetsWidget);
   Realisation(const Realisation&) = delete;
   Realisation& operator=(const Realisation&) = delete;
   Realisation(Realisation&& other) noexcept = default;

@@ -16,7 +16,7 @@ struct Registry {
   static_assert((Realisers::sound() && ...));
 
   std::unordered_map<std::type_index, const ControlRealiser*> byKind{
-      {typeid(KindOf<Realisers>), &instance<Realisers>()}...};
+      {typeid(typename Realisers::Kind), &instance<Realisers>()}...};
 
   template <class R>
   static const R& instance() {

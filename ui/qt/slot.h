@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -28,6 +29,13 @@ constexpr Slot<Kind, Member, Made, Put> slot(MemberOf<Kind, Member> member,
                                              MemberOf<Made, Put> put) {
   return {member, put};
 }
+
+// Whether `T` is a tuple of slots from fields of `Kind` to setters of `Made`: what
+// a realiser's `places` is.
+template <class T, class Kind, class Made>
+inline constexpr bool slotsOf = false;
+template <class... Members, class... Puts, class Kind, class Made>
+inline constexpr bool slotsOf<std::tuple<Slot<Kind, Members, Made, Puts>...>, Kind, Made> = true;
 
 namespace detail {
 

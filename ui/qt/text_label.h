@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "ui/controls.h"
@@ -35,6 +36,13 @@ class TextLabelWidget final : public QLabel {
 
 class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, TextLabelWidget> {
  public:
+  static constexpr std::tuple<> places{};
+
+  [[nodiscard]] std::unique_ptr<TextLabelWidget> make(const ControlHandle& /*handle*/,
+                                                      QObject& /*connections*/) const {
+    return std::make_unique<TextLabelWidget>();
+  }
+
   void apply(TextLabelWidget& label, const TextLabel* previous, const TextLabel& next,
              const ControlHandle& /*handle*/) const {
     whenChanged(previous, next, &TextLabel::text, [&](const std::string& text) {

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QWidget>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ui/controls.h"
@@ -43,6 +44,11 @@ class TopBarWidget final : public QWidget {
 class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidget> {
  public:
   static constexpr auto places = std::tuple{slot(&TopBar::title, &TopBarWidget::setTitle)};
+
+  [[nodiscard]] std::unique_ptr<TopBarWidget> make(const ControlHandle& /*handle*/,
+                                                   QObject& /*connections*/) const {
+    return std::make_unique<TopBarWidget>();
+  }
 
   // Everything it takes comes from the theme: set when it is made, and when the
   // context changes.
