@@ -189,12 +189,6 @@ class MutterSession(harness.XSession):
         super().close()
 
 
-def bounds(points):
-    xs = [x for x, _ in points]
-    ys = [y for _, y in points]
-    return min(xs), min(ys), max(xs), max(ys)
-
-
 class OnMutter(harness.unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -207,16 +201,26 @@ class OnMutter(harness.unittest.TestCase):
 
     def top_bar(self):
         """The page's top bar in mutter's output: (left, top, right, bottom), once drawn."""
+        def is_blue(colour):
+            return harness.close_to(colour, harness.PRIMARY, 6)
+
         def drawn():
             image = self.session.screenshot()
-            blue = [(x, y) for x, y, colour in image.region(0, 0, image.width, image.height)
-                    if harness.close_to(colour, harness.PRIMARY, 6)]
-            if len(blue) < 400 * 40:
+            whole = (0, 0, image.width, image.height)
+            if harness.count(image, whole, is_blue) < 400 * 40:
                 return None
-            box = bounds(blue)
+            columns, rows = harness.projection(harness.mask(image, whole, is_blue))
             # The bar is the widest run of blue; the round button sits below it.
-            return box[0], box[1], box[2], box[1] + 56 - 1
-        return wait_for(drawn, "the page's top bar in mutter's output")
+            return columns[0], rows[0], columns[-1], rows[0] + 56 - 1
+
+        # Mutter grows a new window into place: the bar is where it stays, the same
+        # in two screenshots running.
+        seen = []
+
+        def settled():
+            seen.append(drawn())
+            return seen[-1] if seen[-1] is not None and seen[-2:-1] == seen[-1:] else None
+        return wait_for(settled, "the page's top bar in mutter's output, settled")
 
     def close_button(self, bar):
         """The centre of the title bar's close button: the rightmost mark in the
@@ -225,15 +229,19 @@ class OnMutter(harness.unittest.TestCase):
         image = self.session.screenshot()
         # The title bar: the light rows above the page, up to mutter's dark background.
         strip = top
-        while strip > 0 and harness.luminance(image.pixel(left + 2, strip - 1)) > 160:
+        while strip > 0 and harness.luminance(image.getpixel((left + 2, strip - 1))) > 160:
             strip -= 1
         self.assertGreater(top - strip, 10, "no title bar above the page")
-        marks = [(x, y) for x, y, colour in image.region(right - 60, strip, 61, top - strip)
-                 if harness.luminance(colour) < 110]
-        self.assertTrue(marks, "no buttons in the title bar")
-        rightmost = max(x for x, _ in marks)
-        button = [(x, y) for x, y in marks if x > rightmost - 16]
-        x0, y0, x1, y1 = bounds(button)
+        box = (right - 60, strip, 61, top - strip)
+        marks = harness.mask(image, box, lambda colour: harness.luminance(colour) < 110)
+        columns, _ = harness.projection(marks)
+        self.assertTrue(columns, "no buttons in the title bar")
+        # The close button: the marks within 16 px of the rightmost one.
+        first = max(0, columns[-1] - 15)
+        button_columns, button_rows = harness.projection(
+            marks.crop((first, 0, columns[-1] + 1, marks.height)))
+        x0, x1 = box[0] + first + button_columns[0], box[0] + first + button_columns[-1]
+        y0, y1 = box[1] + button_rows[0], box[1] + button_rows[-1]
         return (x0 + x1) // 2, (y0 + y1) // 2
 
     def page_point(self, page, node, bar):
