@@ -285,7 +285,10 @@ class OnMutter(harness.unittest.TestCase):
         try:
             app.wait(timeout=harness.TIMEOUT)
         except subprocess.TimeoutExpired:
-            raise AssertionError("the close button did not close the window")
+            path = os.path.join(harness.artifacts_dir(), "mutter-close-button.png")
+            self.session.screenshot().save(path)
+            raise AssertionError("the close button at %s did not close the window (screen: %s)"
+                                 % (close, path))
         self.assertEqual(app.returncode, 0)
         self.assertEqual(session.app_output(), "")
 
