@@ -90,6 +90,12 @@ if [[ $flags == *-fcf-protection* ]]; then
 else
   unchecked+=(--nocfprotection)
 fi
+# Newer hardening-check reports branch protection as well, which on amd64 is the same
+# mark as control-flow protection.
+if [[ " ${unchecked[*]} " == *" --nocfprotection "* ]] &&
+  hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+  unchecked+=(--nobranchprotection)
+fi
 # (Stack clash protection, which Debian 12's flags do not ask for, is reported as
 # "unknown" there, which hardening-check does not count as a failure.)
 echo "hardening-check ${unchecked[*]} (this release's flags: $flags):"
