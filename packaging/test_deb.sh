@@ -92,8 +92,8 @@ else
 fi
 # Newer hardening-check reports branch protection as well, which on amd64 is the same
 # mark as control-flow protection.
-if [[ " ${unchecked[*]} " == *" --nocfprotection "* ]] &&
-  hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+usage=$(hardening-check --help 2>&1 || true)
+if [[ " ${unchecked[*]} " == *" --nocfprotection "* && $usage == *--nobranchprotection* ]]; then
   unchecked+=(--nobranchprotection)
 fi
 # (Stack clash protection, which Debian 12's flags do not ask for, is reported as
