@@ -43,6 +43,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -53,7 +54,6 @@
 #include "ui/controls.h"
 #include "ui/probe.h"
 #include "ui/qt/element_tree.h"
-#include "ui/qt/member_of.h"
 #include "ui/qt/to_qt.h"
 #include "ui/state_object.h"
 #include "warnings.h"
@@ -67,72 +67,29 @@ using ui::Description;
 // What the screen should show, as plain data the test edits: a tree of nodes
 // per region. Region 0 is the root, an application shell; every stateful place
 // shows one region, whose content its state object owns, and changes it only
-// inside its update request.
-
-// Every kind that the test makes. A new kind joins this enumeration and the
-// table below; the compiler then names each switch over kinds that lacks it
-// (how a node of the kind is described, made at random and changed), and the
-// survey (Surveyor::visit) says what is on screen for it.
-enum class Kind : std::uint8_t {
-  shell,
-  page,
-  topBar,
-  label,
-  centre,
-  column,
-  field,
-  icon,
-  button,
-  captioned,    // the test's composed kind
-  region,       // the test's stateful kind
-  otherRegion,  // a second stateful kind, for a place to change between the two
-  count
-};
-
-struct KindRow {
-  Kind kind;
-  const char* name;
-  std::size_t odds;      // how often a random node is of this kind, against the others
-  std::size_t leafOdds;  // the same for a node deep in the tree; 0 if it holds others
-};
-
-constexpr std::array kinds = {
-    KindRow{Kind::shell, "shell", 0, 0},  // only ever the root
-    KindRow{Kind::page, "page", 1, 0},
-    KindRow{Kind::topBar, "top bar", 1, 0},
-    KindRow{Kind::label, "label", 2, 2},
-    KindRow{Kind::centre, "centre", 1, 0},
-    KindRow{Kind::column, "column", 2, 0},
-    KindRow{Kind::field, "field", 1, 1},
-    KindRow{Kind::icon, "icon", 1, 1},
-    KindRow{Kind::button, "button", 1, 0},
-    KindRow{Kind::captioned, "captioned", 2, 0},
-    KindRow{Kind::region, "region", 1, 0},
-    KindRow{Kind::otherRegion, "other region", 1, 0},
-};
-
-constexpr bool everyKindInOrder() {
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (static_cast<std::size_t>(kinds.at(i).kind) != i) {
-      return false;
-    }
-  }
-  return kinds.size() == static_cast<std::size_t>(Kind::count);
-}
-static_assert(everyKindInOrder(), "the table has one row per kind, in the enumeration's order");
-
-const char* nameOf(Kind kind) {
-  return kinds.at(static_cast<std::size_t>(kind)).name;
-}
+// inside its update request. Everything the test knows of a kind of node (the
+// description it stands for, how one is made, wrapped around another and
+// changed at random, and what the screen shows for it) is the kind's row in
+// the table of kinds further down; a new kind is a new row there.
 
 struct Node {
-  Kind kind = Kind::label;
-  std::string text{};       // title, label text, hint, tooltip or caption
-  std::size_t choice = 0;   // theme, label style, field border or caption shape
-  std::size_t locales = 0;  // the shell's supported locales
-  int id = 0;               // a region's number; an action button's handler (0: none)
+  std::string_view kind = "label";  // the name of the kind's row
+  std::string text{};               // title, label text, hint, tooltip or caption
+  std::size_t choice = 0;           // theme, label style, field border or caption shape
+  std::size_t locales = 0;          // the shell's supported locales
+  int id = 0;                       // a region's number; an action button's handler (0: none)
   std::vector<Node> children{};
 };
+
+QString nameOf(std::string_view kind) {
+  return QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size()));
+}
+
+// "a label", "an icon".
+QString aKind(const QString& kind) {
+  const bool vowel = !kind.isEmpty() && QStringLiteral("aeiou").contains(kind.front());
+  return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + kind;
+}
 
 const std::vector<ui::Theme>& themes() {
   static const std::vector<ui::Theme> all = [] {
@@ -264,61 +221,8 @@ struct Scene {
   std::vector<RegionState*> states;  // every state object of a region now alive
   std::uint64_t statesMade = 0;
 
-  [[nodiscard]] Description describe(const Node& node) {
-    const auto child = [&](std::size_t index) { return describe(node.children.at(index)); };
-    switch (node.kind) {
-      case Kind::shell:
-        return ui::ApplicationShell{.title = node.text,
-                                    .theme = themes().at(node.choice),
-                                    .supportedLocales = localeSets().at(node.locales),
-                                    .home = child(0)};
-      case Kind::page: {
-        ui::PageLayout page{.topBar = child(0), .body = child(1)};
-        if (node.children.size() > 2) {
-          page.actionButton = child(2);
-        }
-        return page;
-      }
-      case Kind::topBar:
-        return ui::TopBar{.title = child(0)};
-      case Kind::label:
-        return ui::TextLabel{.text = node.text, .style = labelStyles().at(node.choice)};
-      case Kind::centre:
-        return ui::Centre{.child = child(0)};
-      case Kind::column: {
-        ui::Column column;
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-          column.children.push_back(child(i));
-        }
-        return column;
-      }
-      case Kind::field:
-        return ui::EntryField{.decoration = {.hint = node.text,
-                                             .border = node.choice == 0
-                                                           ? ui::FieldBorder::none
-                                                           : ui::FieldBorder::outlined}};
-      case Kind::icon:
-        return ui::Icon{};
-      case Kind::button: {
-        ui::ActionButton button{.icon = child(0), .tooltip = node.text};
-        if (node.id != 0) {
-          button.onPress = PressRecorder{this, node.id};
-        }
-        return button;
-      }
-      case Kind::captioned:
-        return Captioned{.caption = node.text,
-                         .shape = static_cast<Captioned::Shape>(node.choice),
-                         .inner = child(0)};
-      case Kind::region:
-        return Region<0>{.scene = this, .id = node.id};
-      case Kind::otherRegion:
-        return Region<1>{.scene = this, .id = node.id};
-      case Kind::count:
-        break;
-    }
-    return ui::TextLabel{};
-  }
+  // The description that `node` stands for, as its kind's row says.
+  [[nodiscard]] Description describe(const Node& node);
 };
 
 void PressRecorder::operator()() const {
@@ -737,6 +641,23 @@ std::uint64_t serialOf(const QObject* object) {
   return object->property(serialProperty).toULongLong();
 }
 
+// A place as the survey reaches it: what is realised there, and whether the
+// place and every place above it kept its kind since the last survey.
+struct At {
+  QString path;
+  QObject* realised;
+  bool inButton;  // drawn by an action button, if it is a painting
+  const Place* old;
+  bool kept;
+
+  [[nodiscard]] QString below(int slot) const { return path + QStringLiteral("/%1").arg(slot); }
+  [[nodiscard]] QString oldKind() const {
+    return old != nullptr ? aKind(old->kindName) : QStringLiteral("nothing");
+  }
+};
+
+// Walks the places from the root down. Each kind's row checks its own place
+// with the checks below and hands the places under it back to `visit`.
 class Surveyor {
  public:
   Surveyor(Scene& scene, const Survey* before, std::uint64_t statesBefore)
@@ -755,18 +676,28 @@ class Surveyor {
     return _error;
   }
 
- private:
-  // A place as the survey reaches it: what is realised there, and whether the
-  // place and every place above it kept its kind since the last survey.
-  struct At {
-    QString path;
-    QObject* realised;
-    bool inButton;  // drawn by an action button, if it is a painting
-    const Place* old;
-    bool kept;
+  // The place at `path`, where `realised` is what stands for it on screen.
+  void visit(const Description& d, const ui::BuildContext& context, QObject* realised,
+             bool inButton, const QString& path, bool parentKept);
 
-    [[nodiscard]] QString below(int slot) const { return path + QStringLiteral("/%1").arg(slot); }
-  };
+  void fail(const QString& path, const QString& what) {
+    if (_error.isEmpty()) {
+      _error = QStringLiteral("at %1: %2").arg(path, what);
+    }
+  }
+
+  template <class Widget>
+  Widget* expect(const At& at, const char* what) {
+    auto* typed = qobject_cast<Widget*>(at.realised);
+    if (typed == nullptr) {
+      fail(at.path, QStringLiteral("expected %1, found %2")
+                        .arg(QLatin1String(what),
+                             at.realised != nullptr
+                                 ? QString::fromLatin1(at.realised->metaObject()->className())
+                                 : QStringLiteral("nothing")));
+    }
+    return typed;
+  }
 
   // What a realiser takes from the theme in force, or from a text style, as the
   // description says; the same fault in a fresh mount would hide it from the
@@ -790,260 +721,6 @@ class Surveyor {
     expectColour(at, "the text", widget.palette().color(QPalette::WindowText), style.colour);
   }
 
-  void fail(const QString& path, const QString& what) {
-    if (_error.isEmpty()) {
-      _error = QStringLiteral("at %1: %2").arg(path, what);
-    }
-  }
-
-  template <class Widget>
-  Widget* expect(const At& at, const char* what) {
-    auto* typed = qobject_cast<Widget*>(at.realised);
-    if (typed == nullptr) {
-      fail(at.path, QStringLiteral("expected %1, found %2")
-                        .arg(QLatin1String(what),
-                             at.realised != nullptr
-                                 ? QString::fromLatin1(at.realised->metaObject()->className())
-                                 : QStringLiteral("nothing")));
-    }
-    return typed;
-  }
-
-  void visit(const Description& d, const ui::BuildContext& context, QObject* realised,
-             bool inButton, const QString& path, bool parentKept) {
-    if (!_error.isEmpty()) {
-      return;
-    }
-    const Place* old = nullptr;
-    if (_before != nullptr) {
-      if (const auto found = _before->find(path); found != _before->end()) {
-        old = &found->second;
-      }
-    }
-    const At at{path, realised, inButton, old,
-                parentKept && old != nullptr && old->kind == d.kind()};
-    Place place;
-    place.kind = d.kind();
-    if (const auto* shell = d.as<ui::ApplicationShell>()) {
-      visitShell(*shell, context, at, place);
-    } else if (const auto* page = d.as<ui::PageLayout>()) {
-      visitPage(*page, context, at, place);
-    } else if (const auto* bar = d.as<ui::TopBar>()) {
-      visitTopBar(*bar, context, at, place);
-    } else if (const auto* label = d.as<ui::TextLabel>()) {
-      visitLabel(*label, at, place);
-    } else if (const auto* centre = d.as<ui::Centre>()) {
-      visitCentre(*centre, context, at, place);
-    } else if (const auto* column = d.as<ui::Column>()) {
-      visitColumn(*column, context, at, place);
-    } else if (const auto* field = d.as<ui::EntryField>()) {
-      visitField(*field, context, at, place);
-    } else if (d.is<ui::Icon>()) {
-      visitIcon(at, place);
-    } else if (const auto* button = d.as<ui::ActionButton>()) {
-      visitButton(*button, context, at, place);
-    } else if (d.role() == ui::DescriptionRole::composed) {
-      place.kindName = QStringLiteral("captioned");
-      (*_out)[at.path] = place;
-      visit(d.build(context), context, at.realised, at.inButton, at.below(0), at.kept);
-    } else if (d.is<Region<0>>() || d.is<Region<1>>()) {
-      visitRegion(d, context, at, place);
-    } else {
-      fail(at.path, QStringLiteral("the survey has no case for this kind"));
-    }
-  }
-
-  void visitShell(const ui::ApplicationShell& shell, const ui::BuildContext& context, const At& at,
-                  Place& place) {
-    place.kindName = QStringLiteral("shell");
-    auto* window = expect<QWidget>(at, "the shell's window");
-    if (window == nullptr) {
-      return;
-    }
-    if (!window->isWindow()) {
-      fail(at.path, QStringLiteral("the shell is no window"));
-    }
-    if (window->windowTitle() != QString::fromStdString(shell.title)) {
-      fail(at.path, QStringLiteral("the window is titled '%1'").arg(window->windowTitle()));
-    }
-    expectColour(at, "the page", window->palette().color(QPalette::Window), shell.theme.surface);
-    expectStyle(at, *window, shell.theme.text.body);
-    record(place, window, at);
-    const auto below = context.withTheme(std::make_shared<const ui::Theme>(shell.theme));
-    visit(shell.home, below, placedAt(window->layout(), 0), false, at.below(0), at.kept);
-  }
-
-  void visitPage(const ui::PageLayout& page, const ui::BuildContext& context, const At& at,
-                 Place& place) {
-    place.kindName = QStringLiteral("page");
-    auto* layout = expect<QLayout>(at, "a page's layout");
-    if (layout == nullptr) {
-      return;
-    }
-    record(place, layout, at);
-    // The bar, the body and the button, in the order a person reads them.
-    const std::vector<QObject*> placed = placedIn(layout);
-    const std::size_t parts = page.actionButton ? 3 : 2;
-    if (placed.size() != parts) {
-      fail(at.path,
-           QStringLiteral("the page places %1 things for %2 parts").arg(placed.size()).arg(parts));
-      return;
-    }
-    visit(page.topBar, context, placed.at(0), false, at.below(0), at.kept);
-    visit(page.body, context, placed.at(1), false, at.below(1), at.kept);
-    if (page.actionButton) {
-      visit(*page.actionButton, context, placed.at(2), false, at.below(2), at.kept);
-    }
-  }
-
-  void visitTopBar(const ui::TopBar& bar, const ui::BuildContext& context, const At& at,
-                   Place& place) {
-    place.kindName = QStringLiteral("top bar");
-    auto* widget = expect<QWidget>(at, "a top bar");
-    if (widget == nullptr) {
-      return;
-    }
-    const ui::Theme& theme = context.theme();
-    expectColour(at, "the bar", widget->palette().color(QPalette::Window), theme.primary);
-    expectStyle(at, *widget, theme.text.topBarTitle);
-    record(place, widget, at);
-    visit(bar.title, context, placedAt(widget->layout(), 0), false, at.below(0), at.kept);
-  }
-
-  void visitLabel(const ui::TextLabel& label, const At& at, Place& place) {
-    place.kindName = QStringLiteral("label");
-    auto* widget = expect<QLabel>(at, "a label");
-    if (widget == nullptr) {
-      return;
-    }
-    if (widget->text() != QString::fromStdString(label.text)) {
-      fail(at.path, QStringLiteral("the label reads '%1'").arg(widget->text()));
-    }
-    if (label.style) {
-      expectStyle(at, *widget, *label.style);
-    }
-    record(place, widget, at);
-  }
-
-  void visitCentre(const ui::Centre& centre, const ui::BuildContext& context, const At& at,
-                   Place& place) {
-    place.kindName = QStringLiteral("centre");
-    auto* layout = expect<QLayout>(at, "a centre's layout");
-    if (layout == nullptr) {
-      return;
-    }
-    record(place, layout, at);
-    visit(centre.child, context, placedAt(layout, 0), false, at.below(0), at.kept);
-  }
-
-  void visitColumn(const ui::Column& column, const ui::BuildContext& context, const At& at,
-                   Place& place) {
-    place.kindName = QStringLiteral("column");
-    auto* layout = expect<QLayout>(at, "a column's layout");
-    if (layout == nullptr) {
-      return;
-    }
-    const std::vector<QObject*> placed = placedIn(layout);
-    if (placed.size() != column.children.size()) {
-      fail(at.path, QStringLiteral("the column places %1 things for %2 children")
-                        .arg(placed.size())
-                        .arg(column.children.size()));
-      return;
-    }
-    record(place, layout, at);
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-      visit(column.children.at(i), context, placed.at(i), false, at.below(static_cast<int>(i)),
-            at.kept);
-    }
-  }
-
-  void visitField(const ui::EntryField& field, const ui::BuildContext& context, const At& at,
-                  Place& place) {
-    place.kindName = QStringLiteral("field");
-    auto* widget = expect<QLineEdit>(at, "an entry field");
-    if (widget == nullptr) {
-      return;
-    }
-    if (widget->placeholderText() != QString::fromStdString(field.decoration.hint)) {
-      fail(at.path, QStringLiteral("the field's hint is '%1'").arg(widget->placeholderText()));
-    }
-    expectColour(at, "the field", widget->palette().color(QPalette::Base), context.theme().surface);
-    record(place, widget, at);
-  }
-
-  void visitIcon(const At& at, Place& place) {
-    place.kindName = QStringLiteral("icon");
-    if (at.inButton) {
-      if (at.realised != nullptr) {
-        fail(at.path, QStringLiteral("an icon that its button draws has a widget of its own"));
-      }
-      return;
-    }
-    auto* widget = expect<QWidget>(at, "an icon's own widget");
-    if (widget == nullptr) {
-      return;
-    }
-    if (!drawsItself(widget)) {
-      fail(at.path, QStringLiteral("an icon is shown as a %1").arg(kindOf(widget)));
-    }
-    record(place, widget, at);
-  }
-
-  void visitButton(const ui::ActionButton& button, const ui::BuildContext& context, const At& at,
-                   Place& place) {
-    place.kindName = QStringLiteral("button");
-    auto* widget = expect<QAbstractButton>(at, "an action button");
-    if (widget == nullptr) {
-      return;
-    }
-    // Its own setting: a button inside a disabled one is disabled with it.
-    const bool enabled = widget->isEnabledTo(widget->parentWidget());
-    if (widget->toolTip() != QString::fromStdString(button.tooltip) ||
-        enabled != static_cast<bool>(button.onPress)) {
-      fail(at.path, QStringLiteral("the button's tooltip is '%1', enabled %2")
-                        .arg(widget->toolTip())
-                        .arg(enabled));
-    }
-    expectColour(at, "the icon", widget->palette().color(QPalette::WindowText),
-                 context.theme().onPrimary);
-    if (const auto* recorder = button.onPress.target<PressRecorder>()) {
-      place.pressTag = recorder->tag;
-    }
-    record(place, widget, at);
-    QObject* content = placedAt(widget->layout(), 0);
-    visit(button.icon, context, content, true, at.below(0), at.kept);
-  }
-
-  void visitRegion(const Description& d, const ui::BuildContext& context, const At& at,
-                   Place& place) {
-    const bool variant0 = d.is<Region<0>>();
-    const int id = variant0 ? d.as<Region<0>>()->id : d.as<Region<1>>()->id;
-    place.kindName = variant0 ? QStringLiteral("region") : QStringLiteral("other region");
-    ++_regionsSeen;
-    std::vector<const RegionState*> showing;
-    std::ranges::copy_if(_scene.states, std::back_inserter(showing),
-                         [id](const RegionState* state) { return state->region() == id; });
-    if (showing.size() != 1) {
-      fail(at.path, QStringLiteral("%1 state objects show region %2").arg(showing.size()).arg(id));
-      return;
-    }
-    place.stateSerial = showing.front()->serial();
-    if (at.kept && place.stateSerial != at.old->stateSerial) {
-      fail(at.path,
-           QStringLiteral("the state object was replaced, though its place kept its kind"));
-    } else if (!at.kept && place.stateSerial <= _statesBefore) {
-      fail(at.path, QStringLiteral("a %1 came in place of %2 but kept the old state object")
-                        .arg(place.kindName, nameOfOld(at)));
-    }
-    (*_out)[at.path] = place;
-    visit(_scene.describe(_scene.regions.at(id)), context, at.realised, at.inButton, at.below(0),
-          at.kept);
-  }
-
-  static QString nameOfOld(const At& at) {
-    return at.old != nullptr ? at.old->kindName : QStringLiteral("nothing");
-  }
-
   // Notes what is at the place, and checks that it is the object that was there
   // if the place kept its kind, and a new one if not.
   void record(Place& place, QObject* object, const At& at) {
@@ -1059,8 +736,8 @@ class Surveyor {
            QStringLiteral("the %1 was replaced by a new one, though its place kept its kind")
                .arg(place.kindName));
     } else if (!at.kept && place.objectSerial != 0) {
-      fail(at.path, QStringLiteral("a %1 came in place of %2 but kept the old object")
-                        .arg(place.kindName, nameOfOld(at)));
+      fail(at.path, QStringLiteral("%1 came in place of %2 but kept the old object")
+                        .arg(aKind(place.kindName), at.oldKind()));
     }
     if (place.objectSerial == 0) {
       place.objectSerial = ++_serials;
@@ -1069,6 +746,35 @@ class Surveyor {
     (*_out)[at.path] = place;
   }
 
+  // Notes a place that has nothing of its own on screen: a composed kind's.
+  void note(const Place& place, const At& at) { (*_out)[at.path] = place; }
+
+  // A stateful place that shows region `id`: one state object shows it, the
+  // one that was there if the place kept its kind, a new one if not; then the
+  // region's content, in the same spot.
+  void showsRegion(int id, const ui::BuildContext& context, const At& at, Place& place) {
+    ++_regionsSeen;
+    std::vector<const RegionState*> showing;
+    std::ranges::copy_if(_scene.states, std::back_inserter(showing),
+                         [id](const RegionState* state) { return state->region() == id; });
+    if (showing.size() != 1) {
+      fail(at.path, QStringLiteral("%1 state objects show region %2").arg(showing.size()).arg(id));
+      return;
+    }
+    place.stateSerial = showing.front()->serial();
+    if (at.kept && place.stateSerial != at.old->stateSerial) {
+      fail(at.path,
+           QStringLiteral("the state object was replaced, though its place kept its kind"));
+    } else if (!at.kept && place.stateSerial <= _statesBefore) {
+      fail(at.path, QStringLiteral("%1 came in place of %2 but kept the old state object")
+                        .arg(aKind(place.kindName), at.oldKind()));
+    }
+    note(place, at);
+    visit(_scene.describe(_scene.regions.at(id)), context, at.realised, at.inButton, at.below(0),
+          at.kept);
+  }
+
+ private:
   Scene& _scene;
   const Survey* _before;
   std::uint64_t _statesBefore;
@@ -1077,6 +783,700 @@ class Surveyor {
   QString _error;
   static inline std::uint64_t _serials = 0;
 };
+
+// ------------------------------------------------------------ randomness ----
+
+// The session's dice, as the table's rows use them to make and change nodes.
+class Chance {
+ public:
+  Chance(std::uint64_t seed, Scene& scene) : _random(seed), _scene(scene) {}
+
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(_random() % n); }
+  bool percent(std::size_t p) { return below(100) < p; }
+  std::string text() { return texts().at(below(texts().size())); }
+  int tag() { return 1 + static_cast<int>(below(999)); }  // a new press handler's
+  [[nodiscard]] const Scene& scene() const { return _scene; }
+
+  // A new region that shows `content`; its number.
+  int region(Node content) {
+    const int id = ++_scene.lastRegion;
+    _scene.regions[id] = std::move(content);
+    return id;
+  }
+
+  // A node of a random kind at `depth`, drawn by the odds of the table's rows;
+  // the deeper, the likelier a leaf.
+  Node node(int depth);
+  // A node of the named kind at `depth`.
+  Node make(std::string_view kind, int depth);
+  // Puts `node` inside a new node of a random kind that holds one.
+  void wrap(Node& node);
+
+  QString newText(Node& node, const char* what) {
+    node.text = text();
+    return QLatin1String(what);
+  }
+
+  QString newChoice(Node& node, std::size_t choices, const char* what) {
+    node.choice = below(choices);
+    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(node.choice);
+  }
+
+ private:
+  std::mt19937_64 _random;
+  Scene& _scene;
+};
+
+// ------------------------------------------------------- the table of kinds ----
+
+// Everything the test knows of one kind of node.
+struct KindRow {
+  const char* name;
+  std::size_t odds;      // how often a random node is of this kind, against the others
+  std::size_t leafOdds;  // the same for a node deep in the tree; 0 if it holds others
+  // Whether a description is of the kind.
+  bool (*is)(const Description& d);
+  // The description that a node of the kind stands for.
+  Description (*describe)(Scene& scene, const Node& node);
+  // A new node of the kind at `depth`, its settings and children at random.
+  Node (*make)(Chance& chance, int depth);
+  // A new node of the kind around `inner`; null for a kind that holds nothing.
+  Node (*wrap)(Chance& chance, Node inner);
+  // Changes one of the node's own settings at random; says what, or nothing if
+  // the kind has none.
+  QString (*change)(Chance& chance, Node& node);
+  // Checks what is on screen at the place of a description of the kind, and
+  // hands the places below it to the surveyor.
+  void (*survey)(Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+                 const At& at, Place& place);
+};
+
+template <class Kind>
+bool isA(const Description& d) {
+  return d.is<Kind>();
+}
+
+template <class Kind>
+const Kind& as(const Description& d) {
+  return *d.as<Kind>();
+}
+
+QString nothingOfItsOwn(Chance& /*chance*/, Node& /*node*/) {
+  return {};
+}
+
+QString changeButton(Chance& chance, Node& node) {
+  switch (chance.below(3)) {
+    case 0:
+      return chance.newText(node, "tooltip");
+    case 1:
+      // A new handler with the settings otherwise equal; or none; or one again.
+      node.id = node.id != 0 && chance.percent(25) ? 0 : chance.tag();
+      return QStringLiteral("handler %1").arg(node.id);
+    default:
+      node.children.at(0) = chance.percent(60) ? Node{.kind = "icon"} : chance.node(3);
+      return QStringLiteral("icon");
+  }
+}
+
+// Children come, go, trade places and change kind.
+QString changeColumn(Chance& chance, Node& node) {
+  auto& children = node.children;
+  const std::size_t count = children.size();
+  const auto at = [&](std::size_t index) {
+    return children.begin() + static_cast<std::ptrdiff_t>(index);
+  };
+  const auto roll = chance.below(4);
+  if (roll == 0 || count == 0) {
+    const std::size_t index = chance.below(count + 1);
+    children.insert(at(index), chance.node(2));
+    return QStringLiteral("%1 inserted at %2").arg(aKind(nameOf(children[index].kind))).arg(index);
+  }
+  const std::size_t index = chance.below(count);
+  if (roll == 1) {
+    children.erase(at(index));
+    return QStringLiteral("child %1 removed").arg(index);
+  }
+  if (roll == 2) {
+    const std::size_t other = chance.below(count);
+    std::swap(children[index], children[other]);
+    return QStringLiteral("children %1 and %2 swapped").arg(index).arg(other);
+  }
+  children[index] = chance.node(3);
+  return QStringLiteral("child %1 now %2").arg(index).arg(aKind(nameOf(children[index].kind)));
+}
+
+// The test's two stateful kinds, alike but for their type.
+template <int Variant>
+constexpr KindRow regionRow() {
+  return {
+      .name = Variant == 0 ? "region" : "other region",
+      .odds = 1,
+      .leafOdds = 0,
+      .is = isA<Region<Variant>>,
+      .describe = [](Scene& scene, const Node& node) -> Description {
+        return Region<Variant>{.scene = &scene, .id = node.id};
+      },
+      .make =
+          [](Chance& chance, int depth) {
+            return Node{.kind = Variant == 0 ? "region" : "other region",
+                        .id = chance.region(chance.node(depth + 1))};
+          },
+      .wrap =
+          [](Chance& chance, Node inner) {
+            return Node{.kind = Variant == 0 ? "region" : "other region",
+                        .id = chance.region(std::move(inner))};
+          },
+      .change = [](Chance& chance, Node& node) -> QString {
+        switch (chance.below(4)) {
+          case 0:
+            node.kind = Variant == 0 ? "other region" : "region";
+            return QStringLiteral("the other stateful kind");
+          case 1:
+            node.id = chance.region(chance.node(2));
+            return QStringLiteral("shows new region %1").arg(node.id);
+          case 2:
+            node = Node(chance.scene().regions.at(node.id));
+            return QStringLiteral("its content in its place");
+          default:
+            return QStringLiteral("nothing");
+        }
+      },
+      .survey =
+          [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+             const At& at,
+             Place& place) { surveyor.showsRegion(as<Region<Variant>>(d).id, context, at, place); },
+  };
+}
+
+constexpr std::array kinds = {
+    KindRow{
+        .name = "shell",
+        .odds = 0,  // only ever the root
+        .leafOdds = 0,
+        .is = isA<ui::ApplicationShell>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          return ui::ApplicationShell{.title = node.text,
+                                      .theme = themes().at(node.choice),
+                                      .supportedLocales = localeSets().at(node.locales),
+                                      .home = scene.describe(node.children.at(0))};
+        },
+        .make =
+            [](Chance& chance, int depth) {
+              return Node{.kind = "shell",
+                          .text = "Tree test",
+                          .choice = chance.below(themes().size()),
+                          .locales = chance.below(localeSets().size()),
+                          .children = {chance.node(depth)}};
+            },
+        .wrap = nullptr,
+        .change = [](Chance& chance, Node& node) -> QString {
+          switch (chance.below(4)) {
+            case 0:
+              return chance.newText(node, "title");
+            case 1:
+              return chance.newChoice(node, themes().size(), "theme");
+            case 2:
+              node.locales = chance.below(localeSets().size());
+              return QStringLiteral("locales %1").arg(node.locales);
+            default:
+              node.children.at(0) = chance.node(1);
+              return QStringLiteral("new home");
+          }
+        },
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              const auto& shell = as<ui::ApplicationShell>(d);
+              auto* window = surveyor.expect<QWidget>(at, "the shell's window");
+              if (window == nullptr) {
+                return;
+              }
+              if (!window->isWindow()) {
+                surveyor.fail(at.path, QStringLiteral("the shell is no window"));
+              }
+              if (window->windowTitle() != QString::fromStdString(shell.title)) {
+                surveyor.fail(
+                    at.path,
+                    QStringLiteral("the window is titled '%1'").arg(window->windowTitle()));
+              }
+              surveyor.expectColour(at, "the page", window->palette().color(QPalette::Window),
+                                    shell.theme.surface);
+              surveyor.expectStyle(at, *window, shell.theme.text.body);
+              surveyor.record(place, window, at);
+              const auto below = context.withTheme(std::make_shared<const ui::Theme>(shell.theme));
+              surveyor.visit(shell.home, below, placedAt(window->layout(), 0), false, at.below(0),
+                             at.kept);
+            },
+    },
+    KindRow{
+        .name = "page",
+        .odds = 1,
+        .leafOdds = 0,
+        .is = isA<ui::PageLayout>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          ui::PageLayout page{.topBar = scene.describe(node.children.at(0)),
+                              .body = scene.describe(node.children.at(1))};
+          if (node.children.size() > 2) {
+            page.actionButton = scene.describe(node.children.at(2));
+          }
+          return page;
+        },
+        .make =
+            [](Chance& chance, int depth) {
+              Node page{.kind = "page"};
+              page.children.push_back(
+                  chance.percent(80)
+                      ? Node{.kind = "top bar", .children = {chance.make("label", 0)}}
+                      : chance.node(depth + 1));
+              page.children.push_back(chance.node(depth + 1));
+              if (chance.percent(60)) {
+                page.children.push_back(chance.make("action button", depth + 1));
+              }
+              return page;
+            },
+        .wrap =
+            [](Chance& chance, Node inner) {
+              return Node{
+                  .kind = "page",
+                  .children = {Node{.kind = "top bar", .children = {chance.make("label", 0)}},
+                               std::move(inner)}};
+            },
+        .change = [](Chance& chance, Node& node) -> QString {
+          if (node.children.size() > 2) {
+            node.children.pop_back();
+            return QStringLiteral("no action button");
+          }
+          node.children.push_back(chance.make("action button", 2));
+          return QStringLiteral("an action button");
+        },
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              const auto& page = as<ui::PageLayout>(d);
+              auto* layout = surveyor.expect<QLayout>(at, "a page's layout");
+              if (layout == nullptr) {
+                return;
+              }
+              surveyor.record(place, layout, at);
+              // The bar, the body and the button, in the order a person reads them.
+              const std::vector<QObject*> placed = placedIn(layout);
+              const std::size_t parts = page.actionButton ? 3 : 2;
+              if (placed.size() != parts) {
+                surveyor.fail(at.path, QStringLiteral("the page places %1 things for %2 parts")
+                                           .arg(placed.size())
+                                           .arg(parts));
+                return;
+              }
+              surveyor.visit(page.topBar, context, placed.at(0), false, at.below(0), at.kept);
+              surveyor.visit(page.body, context, placed.at(1), false, at.below(1), at.kept);
+              if (page.actionButton) {
+                surveyor.visit(*page.actionButton, context, placed.at(2), false, at.below(2),
+                               at.kept);
+              }
+            },
+    },
+    KindRow{
+        .name = "top bar",
+        .odds = 1,
+        .leafOdds = 0,
+        .is = isA<ui::TopBar>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          return ui::TopBar{.title = scene.describe(node.children.at(0))};
+        },
+        .make =
+            [](Chance& chance, int depth) {
+              return Node{.kind = "top bar",
+                          .children = {chance.percent(70) ? chance.make("label", depth + 1)
+                                                          : chance.node(depth + 1)}};
+            },
+        .wrap = [](Chance& /*chance*/,
+                   Node inner) { return Node{.kind = "top bar", .children = {std::move(inner)}}; },
+        .change = nothingOfItsOwn,
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              auto* widget = surveyor.expect<QWidget>(at, "a top bar");
+              if (widget == nullptr) {
+                return;
+              }
+              const ui::Theme& theme = context.theme();
+              surveyor.expectColour(at, "the bar", widget->palette().color(QPalette::Window),
+                                    theme.primary);
+              surveyor.expectStyle(at, *widget, theme.text.topBarTitle);
+              surveyor.record(place, widget, at);
+              surveyor.visit(as<ui::TopBar>(d).title, context, placedAt(widget->layout(), 0), false,
+                             at.below(0), at.kept);
+            },
+    },
+    KindRow{
+        .name = "label",
+        .odds = 2,
+        .leafOdds = 2,
+        .is = isA<ui::TextLabel>,
+        .describe = [](Scene& /*scene*/, const Node& node) -> Description {
+          return ui::TextLabel{.text = node.text, .style = labelStyles().at(node.choice)};
+        },
+        .make =
+            [](Chance& chance, int /*depth*/) {
+              return Node{.kind = "label",
+                          .text = chance.text(),
+                          .choice = chance.below(labelStyles().size())};
+            },
+        .wrap = nullptr,
+        .change = [](Chance& chance, Node& node) -> QString {
+          return chance.percent(50) ? chance.newText(node, "text")
+                                    : chance.newChoice(node, labelStyles().size(), "style");
+        },
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& /*context*/,
+               const At& at, Place& place) {
+              const auto& label = as<ui::TextLabel>(d);
+              auto* widget = surveyor.expect<QLabel>(at, "a label");
+              if (widget == nullptr) {
+                return;
+              }
+              if (widget->text() != QString::fromStdString(label.text)) {
+                surveyor.fail(at.path, QStringLiteral("the label reads '%1'").arg(widget->text()));
+              }
+              if (label.style) {
+                surveyor.expectStyle(at, *widget, *label.style);
+              }
+              surveyor.record(place, widget, at);
+            },
+    },
+    KindRow{
+        .name = "centre",
+        .odds = 1,
+        .leafOdds = 0,
+        .is = isA<ui::Centre>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          return ui::Centre{.child = scene.describe(node.children.at(0))};
+        },
+        .make =
+            [](Chance& chance, int depth) {
+              return Node{.kind = "centre", .children = {chance.node(depth + 1)}};
+            },
+        .wrap = [](Chance& /*chance*/,
+                   Node inner) { return Node{.kind = "centre", .children = {std::move(inner)}}; },
+        .change = nothingOfItsOwn,
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              auto* layout = surveyor.expect<QLayout>(at, "a centre's layout");
+              if (layout == nullptr) {
+                return;
+              }
+              surveyor.record(place, layout, at);
+              surveyor.visit(as<ui::Centre>(d).child, context, placedAt(layout, 0), false,
+                             at.below(0), at.kept);
+            },
+    },
+    KindRow{
+        .name = "column",
+        .odds = 2,
+        .leafOdds = 0,
+        .is = isA<ui::Column>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          ui::Column column;
+          for (const Node& child : node.children) {
+            column.children.push_back(scene.describe(child));
+          }
+          return column;
+        },
+        .make =
+            [](Chance& chance, int depth) {
+              Node column{.kind = "column"};
+              for (std::size_t i = chance.below(4); i > 0; --i) {
+                column.children.push_back(chance.node(depth + 1));
+              }
+              return column;
+            },
+        .wrap =
+            [](Chance& chance, Node inner) {
+              Node column{.kind = "column"};
+              for (std::size_t i = chance.below(3); i > 0; --i) {
+                column.children.push_back(chance.node(4));
+              }
+              const auto at = static_cast<std::ptrdiff_t>(chance.below(column.children.size() + 1));
+              column.children.insert(column.children.begin() + at, std::move(inner));
+              return column;
+            },
+        .change = changeColumn,
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              const auto& column = as<ui::Column>(d);
+              auto* layout = surveyor.expect<QLayout>(at, "a column's layout");
+              if (layout == nullptr) {
+                return;
+              }
+              const std::vector<QObject*> placed = placedIn(layout);
+              if (placed.size() != column.children.size()) {
+                surveyor.fail(at.path, QStringLiteral("the column places %1 things for %2 children")
+                                           .arg(placed.size())
+                                           .arg(column.children.size()));
+                return;
+              }
+              surveyor.record(place, layout, at);
+              for (std::size_t i = 0; i < placed.size(); ++i) {
+                surveyor.visit(column.children.at(i), context, placed.at(i), false,
+                               at.below(static_cast<int>(i)), at.kept);
+              }
+            },
+    },
+    KindRow{
+        .name = "entry field",
+        .odds = 1,
+        .leafOdds = 1,
+        .is = isA<ui::EntryField>,
+        .describe = [](Scene& /*scene*/, const Node& node) -> Description {
+          return ui::EntryField{.decoration = {.hint = node.text,
+                                               .border = node.choice == 0
+                                                             ? ui::FieldBorder::none
+                                                             : ui::FieldBorder::outlined}};
+        },
+        .make =
+            [](Chance& chance, int /*depth*/) {
+              return Node{.kind = "entry field", .text = chance.text(), .choice = chance.below(2)};
+            },
+        .wrap = nullptr,
+        .change = [](Chance& chance, Node& node) -> QString {
+          return chance.percent(50) ? chance.newText(node, "hint")
+                                    : chance.newChoice(node, 2, "border");
+        },
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              auto* widget = surveyor.expect<QLineEdit>(at, "an entry field");
+              if (widget == nullptr) {
+                return;
+              }
+              if (widget->placeholderText() !=
+                  QString::fromStdString(as<ui::EntryField>(d).decoration.hint)) {
+                surveyor.fail(
+                    at.path,
+                    QStringLiteral("the field's hint is '%1'").arg(widget->placeholderText()));
+              }
+              surveyor.expectColour(at, "the field", widget->palette().color(QPalette::Base),
+                                    context.theme().surface);
+              surveyor.record(place, widget, at);
+            },
+    },
+    KindRow{
+        .name = "icon",
+        .odds = 1,
+        .leafOdds = 1,
+        .is = isA<ui::Icon>,
+        .describe = [](Scene& /*scene*/, const Node& /*node*/) -> Description {
+          return ui::Icon{};
+        },
+        .make = [](Chance& /*chance*/, int /*depth*/) { return Node{.kind = "icon"}; },
+        .wrap = nullptr,
+        .change = nothingOfItsOwn,
+        .survey =
+            [](Surveyor& surveyor, const Description& /*d*/, const ui::BuildContext& /*context*/,
+               const At& at, Place& place) {
+              if (at.inButton) {
+                if (at.realised != nullptr) {
+                  surveyor.fail(
+                      at.path,
+                      QStringLiteral("an icon that its button draws has a widget of its own"));
+                }
+                return;
+              }
+              auto* widget = surveyor.expect<QWidget>(at, "an icon's own widget");
+              if (widget == nullptr) {
+                return;
+              }
+              if (!drawsItself(widget)) {
+                surveyor.fail(at.path,
+                              QStringLiteral("an icon is shown as a %1").arg(kindOf(widget)));
+              }
+              surveyor.record(place, widget, at);
+            },
+    },
+    KindRow{
+        .name = "action button",
+        .odds = 1,
+        .leafOdds = 0,
+        .is = isA<ui::ActionButton>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          ui::ActionButton button{.icon = scene.describe(node.children.at(0)),
+                                  .tooltip = node.text};
+          if (node.id != 0) {
+            button.onPress = PressRecorder{&scene, node.id};
+          }
+          return button;
+        },
+        .make =
+            [](Chance& chance, int depth) {
+              return Node{
+                  .kind = "action button",
+                  .text = chance.text(),
+                  .id = chance.percent(80) ? chance.tag() : 0,
+                  .children = {chance.percent(75) ? Node{.kind = "icon"} : chance.node(depth + 1)}};
+            },
+        .wrap =
+            [](Chance& chance, Node inner) {
+              return Node{.kind = "action button",
+                          .text = chance.text(),
+                          .id = chance.tag(),
+                          .children = {std::move(inner)}};
+            },
+        .change = changeButton,
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              const auto& button = as<ui::ActionButton>(d);
+              auto* widget = surveyor.expect<QAbstractButton>(at, "an action button");
+              if (widget == nullptr) {
+                return;
+              }
+              // Its own setting: a button inside a disabled one is disabled with it.
+              const bool enabled = widget->isEnabledTo(widget->parentWidget());
+              if (widget->toolTip() != QString::fromStdString(button.tooltip) ||
+                  enabled != static_cast<bool>(button.onPress)) {
+                surveyor.fail(at.path, QStringLiteral("the button's tooltip is '%1', enabled %2")
+                                           .arg(widget->toolTip())
+                                           .arg(enabled));
+              }
+              surveyor.expectColour(at, "the icon", widget->palette().color(QPalette::WindowText),
+                                    context.theme().onPrimary);
+              if (const auto* recorder = button.onPress.target<PressRecorder>()) {
+                place.pressTag = recorder->tag;
+              }
+              surveyor.record(place, widget, at);
+              surveyor.visit(button.icon, context, placedAt(widget->layout(), 0), true, at.below(0),
+                             at.kept);
+            },
+    },
+    KindRow{
+        .name = "captioned",
+        .odds = 2,
+        .leafOdds = 0,
+        .is = isA<Captioned>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          return Captioned{.caption = node.text,
+                           .shape = static_cast<Captioned::Shape>(node.choice),
+                           .inner = scene.describe(node.children.at(0))};
+        },
+        .make =
+            [](Chance& chance, int depth) {
+              return Node{.kind = "captioned",
+                          .text = chance.text(),
+                          .choice = chance.below(4),
+                          .children = {chance.node(depth + 1)}};
+            },
+        .wrap =
+            [](Chance& chance, Node inner) {
+              return Node{.kind = "captioned",
+                          .text = chance.text(),
+                          .choice = chance.below(4),
+                          .children = {std::move(inner)}};
+            },
+        .change = [](Chance& chance, Node& node) -> QString {
+          return chance.percent(50) ? chance.newText(node, "caption")
+                                    : chance.newChoice(node, 4, "shape");
+        },
+        // A composed kind has nothing of its own on screen: what it builds stands
+        // in its place.
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+               const At& at, Place& place) {
+              surveyor.note(place, at);
+              surveyor.visit(d.build(context), context, at.realised, at.inButton, at.below(0),
+                             at.kept);
+            },
+    },
+    regionRow<0>(),
+    regionRow<1>(),
+};
+
+constexpr bool everyRowWhole() {
+  for (const KindRow& row : kinds) {
+    if (row.is == nullptr || row.describe == nullptr || row.make == nullptr ||
+        row.change == nullptr || row.survey == nullptr) {
+      return false;
+    }
+    for (const KindRow& other : kinds) {
+      if (&other != &row && std::string_view(other.name) == row.name) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(everyRowWhole(),
+              "every row of the table of kinds has a name of its own and says how a node of its "
+              "kind is described, made, changed and surveyed");
+
+const KindRow& rowOf(std::string_view kind) {
+  const auto* row =
+      std::ranges::find_if(kinds, [kind](const KindRow& r) { return r.name == kind; });
+  if (row == kinds.end()) {
+    qFatal("the table of kinds has no row named '%s'", qPrintable(nameOf(kind)));
+  }
+  return *row;
+}
+
+Description Scene::describe(const Node& node) {
+  return rowOf(node.kind).describe(*this, node);
+}
+
+void Surveyor::visit(const Description& d, const ui::BuildContext& context, QObject* realised,
+                     bool inButton, const QString& path, bool parentKept) {
+  if (!_error.isEmpty()) {
+    return;
+  }
+  const Place* old = nullptr;
+  if (_before != nullptr) {
+    if (const auto found = _before->find(path); found != _before->end()) {
+      old = &found->second;
+    }
+  }
+  const At at{path, realised, inButton, old, parentKept && old != nullptr && old->kind == d.kind()};
+  const auto* row = std::ranges::find_if(kinds, [&d](const KindRow& r) { return r.is(d); });
+  if (row == kinds.end()) {
+    fail(at.path, QStringLiteral("no row of the table of kinds is for this description"));
+    return;
+  }
+  Place place;
+  place.kind = d.kind();
+  place.kindName = QLatin1String(row->name);
+  row->survey(*this, d, context, at, place);
+}
+
+Node Chance::node(int depth) {
+  const bool leaf = depth >= 5 || (depth >= 2 && percent(static_cast<std::size_t>(depth) * 15));
+  std::size_t total = 0;
+  for (const KindRow& row : kinds) {
+    total += leaf ? row.leafOdds : row.odds;
+  }
+  std::size_t roll = below(total);
+  for (const KindRow& row : kinds) {
+    const std::size_t odds = leaf ? row.leafOdds : row.odds;
+    if (roll < odds) {
+      return row.make(*this, depth);
+    }
+    roll -= odds;
+  }
+  return make("label", depth);
+}
+
+Node Chance::make(std::string_view kind, int depth) {
+  return rowOf(kind).make(*this, depth);
+}
+
+void Chance::wrap(Node& node) {
+  std::vector<const KindRow*> holders;
+  for (const KindRow& row : kinds) {
+    if (row.wrap != nullptr) {
+      holders.push_back(&row);
+    }
+  }
+  node = holders.at(below(holders.size()))->wrap(*this, std::move(node));
+}
 
 // ----------------------------------------------------------- a session ----
 
@@ -1103,12 +1503,8 @@ void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context,
 
 class Session {
  public:
-  explicit Session(std::uint64_t seed) : _random(seed), _seed(seed) {
-    _scene.regions[0] = Node{.kind = Kind::shell,
-                             .text = "Tree test",
-                             .choice = below(themes().size()),
-                             .locales = below(localeSets().size()),
-                             .children = {randomNode(0)}};
+  explicit Session(std::uint64_t seed) : _seed(seed) {
+    _scene.regions[0] = _chance.make("shell", 0);
   }
 
   // Runs `steps` steps; says what went wrong, or nothing.
@@ -1150,96 +1546,8 @@ class Session {
   }
 
  private:
-  // -------------------------------------------------------- randomness ----
-
-  std::size_t below(std::size_t n) { return static_cast<std::size_t>(_random() % n); }
-  bool percent(std::size_t p) { return below(100) < p; }
-  std::string randomText() { return texts().at(below(texts().size())); }
-  int newTag() { return 1 + static_cast<int>(below(999)); }
-
-  int newRegion(Node content) {
-    const int id = ++_scene.lastRegion;
-    _scene.regions[id] = std::move(content);
-    return id;
-  }
-
-  // A kind drawn by the odds of the table's rows.
-  Kind randomKind(ui::qt::MemberOf<KindRow, std::size_t> odds) {
-    std::size_t total = 0;
-    for (const KindRow& row : kinds) {
-      total += row.*odds;
-    }
-    std::size_t roll = below(total);
-    for (const KindRow& row : kinds) {
-      if (roll < row.*odds) {
-        return row.kind;
-      }
-      roll -= row.*odds;
-    }
-    return Kind::label;
-  }
-
-  // A random description at `depth`; the deeper, the likelier a leaf.
-  Node randomNode(int depth) {
-    const bool leaf = depth >= 5 || (depth >= 2 && percent(static_cast<std::size_t>(depth) * 15));
-    Node node{.kind = randomKind(leaf ? &KindRow::leafOdds : &KindRow::odds)};
-    switch (node.kind) {
-      case Kind::shell:
-      case Kind::count:
-        break;
-      case Kind::page:
-        node.children.push_back(percent(80)
-                                    ? Node{.kind = Kind::topBar, .children = {randomLabel()}}
-                                    : randomNode(depth + 1));
-        node.children.push_back(randomNode(depth + 1));
-        if (percent(60)) {
-          node.children.push_back(randomButton(depth + 1));
-        }
-        break;
-      case Kind::topBar:
-        node.children.push_back(percent(70) ? randomLabel() : randomNode(depth + 1));
-        break;
-      case Kind::label:
-        return randomLabel();
-      case Kind::centre:
-        node.children.push_back(randomNode(depth + 1));
-        break;
-      case Kind::captioned:
-        node.text = randomText();
-        node.choice = below(4);
-        node.children.push_back(randomNode(depth + 1));
-        break;
-      case Kind::column:
-        for (std::size_t i = below(4); i > 0; --i) {
-          node.children.push_back(randomNode(depth + 1));
-        }
-        break;
-      case Kind::field:
-        node.text = randomText();
-        node.choice = below(2);
-        break;
-      case Kind::icon:
-        break;
-      case Kind::button:
-        return randomButton(depth);
-      case Kind::region:
-      case Kind::otherRegion:
-        node.id = newRegion(randomNode(depth + 1));
-        break;
-    }
-    return node;
-  }
-
-  Node randomLabel() {
-    return {.kind = Kind::label, .text = randomText(), .choice = below(labelStyles().size())};
-  }
-
-  Node randomButton(int depth) {
-    return {.kind = Kind::button,
-            .text = randomText(),
-            .id = percent(80) ? newTag() : 0,
-            .children = {percent(75) ? Node{.kind = Kind::icon} : randomNode(depth + 1)}};
-  }
+  std::size_t below(std::size_t n) { return _chance.below(n); }
+  bool percent(std::size_t p) { return _chance.percent(p); }
 
   // ------------------------------------------------------------- edits ----
 
@@ -1259,187 +1567,30 @@ class Session {
     std::vector<std::pair<Node*, QString>> nodes;
     collect(content, QString(), nodes);
     auto [node, path] = nodes.at(below(nodes.size()));
+    const KindRow& row = rowOf(node->kind);
     const QString where =
         QStringLiteral("region %1, %2 at '%3': ").arg(id).arg(nameOf(node->kind), path);
-    const bool crowded = _survey.size() > 90;  // then the tree shrinks
-    if (node->kind == Kind::shell) {
-      switch (below(4)) {
-        case 0:
-          node->text = randomText();
-          return where + QStringLiteral("title");
-        case 1:
-          node->choice = below(themes().size());
-          return where + QStringLiteral("theme %1").arg(node->choice);
-        case 2:
-          node->locales = below(localeSets().size());
-          return where + QStringLiteral("locales %1").arg(node->locales);
-        default:
-          node->children.at(0) = randomNode(1);
-          return where + QStringLiteral("new home");
-      }
+    // The screen's root stays the application shell: only its settings change.
+    if (id == 0 && node == &content) {
+      return where + row.change(_chance, *node);
     }
+    const bool crowded = _survey.size() > 90;  // then the tree shrinks
     const auto roll = below(100);
     if (roll < 40) {
-      if (QString done = changeSettings(*node); !done.isEmpty()) {
+      if (QString done = row.change(_chance, *node); !done.isEmpty()) {
         return where + done;
       }
     }
     if (roll < 55 && !crowded) {
-      wrap(*node);
-      return where + QStringLiteral("wrapped in a %1").arg(nameOf(node->kind));
+      _chance.wrap(*node);
+      return where + QStringLiteral("wrapped in %1").arg(aKind(nameOf(node->kind)));
     }
-    if (roll < 75 || crowded) {
-      if (node->kind == Kind::region || node->kind == Kind::otherRegion) {
-        *node = Node(_scene.regions.at(node->id));
-        return where + QStringLiteral("its content in its place");
-      }
-      if (!node->children.empty()) {
-        *node = Node(node->children.at(below(node->children.size())));
-        return where + QStringLiteral("a child in its place");
-      }
+    if ((roll < 75 || crowded) && !node->children.empty()) {
+      *node = Node(node->children.at(below(node->children.size())));
+      return where + QStringLiteral("a child in its place");
     }
-    *node = randomNode(crowded ? 4 : 1 + static_cast<int>(below(3)));
-    return where + QStringLiteral("replaced by a %1").arg(nameOf(node->kind));
-  }
-
-  // Changes what a node of this kind has to change; says what, or nothing.
-  QString changeSettings(Node& node) {
-    switch (node.kind) {
-      case Kind::label:
-        return percent(50) ? newText(node, "text") : newChoice(node, labelStyles().size(), "style");
-      case Kind::field:
-        return percent(50) ? newText(node, "hint") : newChoice(node, 2, "border");
-      case Kind::captioned:
-        return percent(50) ? newText(node, "caption") : newChoice(node, 4, "shape");
-      case Kind::button:
-        return changeButton(node);
-      case Kind::region:
-      case Kind::otherRegion:
-        return changeRegion(node);
-      case Kind::page:
-        if (node.children.size() > 2) {
-          node.children.pop_back();
-          return QStringLiteral("no action button");
-        }
-        node.children.push_back(randomButton(2));
-        return QStringLiteral("an action button");
-      case Kind::column:
-        return changeColumn(node);
-      case Kind::shell:  // changed in `edit`
-      case Kind::topBar:
-      case Kind::centre:
-      case Kind::icon:
-      case Kind::count:
-        return {};  // nothing of their own to change
-    }
-    return {};
-  }
-
-  QString newText(Node& node, const char* what) {
-    node.text = randomText();
-    return QLatin1String(what);
-  }
-
-  QString newChoice(Node& node, std::size_t choices, const char* what) {
-    node.choice = below(choices);
-    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(node.choice);
-  }
-
-  QString changeButton(Node& node) {
-    switch (below(3)) {
-      case 0:
-        return newText(node, "tooltip");
-      case 1:
-        // A new handler with the settings otherwise equal; or none; or one again.
-        node.id = node.id != 0 && percent(25) ? 0 : newTag();
-        return QStringLiteral("handler %1").arg(node.id);
-      default:
-        node.children.at(0) = percent(60) ? Node{.kind = Kind::icon} : randomNode(3);
-        return QStringLiteral("icon");
-    }
-  }
-
-  QString changeRegion(Node& node) {
-    switch (below(3)) {
-      case 0:
-        node.kind = node.kind == Kind::region ? Kind::otherRegion : Kind::region;
-        return QStringLiteral("other stateful kind");
-      case 1:
-        node.id = newRegion(randomNode(2));
-        return QStringLiteral("shows new region %1").arg(node.id);
-      default:
-        return QStringLiteral("nothing");
-    }
-  }
-
-  // Children come, go, trade places and change kind.
-  QString changeColumn(Node& node) {
-    auto& children = node.children;
-    const std::size_t count = children.size();
-    const auto at = [&](std::size_t index) {
-      return children.begin() + static_cast<std::ptrdiff_t>(index);
-    };
-    const auto roll = below(4);
-    if (roll == 0 || count == 0) {
-      const std::size_t index = below(count + 1);
-      children.insert(at(index), randomNode(2));
-      return QStringLiteral("a %1 inserted at %2").arg(nameOf(children[index].kind)).arg(index);
-    }
-    const std::size_t index = below(count);
-    if (roll == 1) {
-      children.erase(at(index));
-      return QStringLiteral("child %1 removed").arg(index);
-    }
-    if (roll == 2) {
-      const std::size_t other = below(count);
-      std::swap(children[index], children[other]);
-      return QStringLiteral("children %1 and %2 swapped").arg(index).arg(other);
-    }
-    children[index] = randomNode(3);
-    return QStringLiteral("child %1 now a %2").arg(index).arg(nameOf(children[index].kind));
-  }
-
-  // Puts `node` inside a new node of a random kind that holds one.
-  void wrap(Node& node) {
-    Node inner = std::move(node);
-    switch (below(7)) {
-      case 0:
-        node = Node{.kind = Kind::centre, .children = {std::move(inner)}};
-        break;
-      case 1: {
-        node = Node{.kind = Kind::column};
-        for (std::size_t i = below(3); i > 0; --i) {
-          node.children.push_back(randomNode(4));
-        }
-        const auto at = static_cast<std::ptrdiff_t>(below(node.children.size() + 1));
-        node.children.insert(node.children.begin() + at, std::move(inner));
-        break;
-      }
-      case 2:
-        node = Node{.kind = Kind::captioned,
-                    .text = randomText(),
-                    .choice = below(4),
-                    .children = {std::move(inner)}};
-        break;
-      case 3:
-        node = Node{.kind = percent(50) ? Kind::region : Kind::otherRegion,
-                    .id = newRegion(std::move(inner))};
-        break;
-      case 4:
-        node = Node{.kind = Kind::page,
-                    .children = {Node{.kind = Kind::topBar, .children = {randomLabel()}},
-                                 std::move(inner)}};
-        break;
-      case 5:
-        node = Node{.kind = Kind::button,
-                    .text = randomText(),
-                    .id = newTag(),
-                    .children = {std::move(inner)}};
-        break;
-      default:
-        node = Node{.kind = Kind::topBar, .children = {std::move(inner)}};
-        break;
-    }
+    *node = _chance.node(crowded ? 4 : 1 + static_cast<int>(below(3)));
+    return where + QStringLiteral("replaced by %1").arg(aKind(nameOf(node->kind)));
   }
 
   // -------------------------------------------------------------- steps ----
@@ -1674,9 +1825,9 @@ class Session {
     return _recent.report(step, error);
   }
 
-  std::mt19937_64 _random;
   std::uint64_t _seed;
   Scene _scene;
+  Chance _chance{_seed, _scene};
   std::unique_ptr<ui::qt::ElementTree> _tree;
   Survey _survey;
   std::map<QString, FieldState> _typed;
