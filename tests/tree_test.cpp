@@ -446,26 +446,21 @@ class Dump {
     return text + QStringLiteral(" at ") + rect(QRect(w->mapTo(_window, QPoint(0, 0)), w->size()));
   }
 
-  // The widgets that Tab reaches. As a set: Qt's focus chain follows the order in
-  // which widgets joined the window, so after a rebuild it may differ in order
-  // from a fresh mount's, which reads the page from the top.
+  // The widgets that Tab reaches, in the order it reaches them: the screen's
+  // from the top, after any rebuild as in a fresh mount.
   void focusChain() {
     line(0, QStringLiteral("focus chain:"));
-    QStringList reached;
     for (QWidget* w = _window->nextInFocusChain(); w != nullptr && w != _window;
          w = w->nextInFocusChain()) {
       if (w->isVisibleTo(_window) && w->isEnabled() &&
           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
-        reached += QStringLiteral("  ") + shows(w);
+        _lines += QStringLiteral("  ") + shows(w);
       }
     }
-    reached.sort();
-    _lines += reached;
   }
 
   // What a screen reader is given: each object's role, name and state, and its
-  // children, as lines. The children as a set, in the same way as the focus chain:
-  // Qt lists a widget's children in the order they joined it.
+  // children in the order it reads them, as lines.
   [[nodiscard]] static QStringList accessible(QAccessibleInterface* object, int depth) {
     if (object == nullptr || !object->isValid()) {
       return {};
@@ -476,14 +471,8 @@ class Dump {
                           .arg(object->text(QAccessible::Name))
                           .arg(object->state().focusable)
                           .arg(object->state().disabled)};
-    std::vector<QStringList> children;
-    children.reserve(static_cast<std::size_t>(object->childCount()));
     for (int i = 0; i < object->childCount(); ++i) {
-      children.push_back(accessible(object->child(i), depth + 1));
-    }
-    std::ranges::sort(children);
-    for (const QStringList& child : children) {
-      lines += child;
+      lines += accessible(object->child(i), depth + 1);
     }
     return lines;
   }
@@ -1875,6 +1864,7 @@ void TreeTest::sequenceMatchesAFreshMount_data() {
   QTest::newRow("a layout replaced below a composed kind") << 2;
   QTest::newRow("an empty label restyled") << 3;
   QTest::newRow("a label emptied") << 4;
+  QTest::newRow("a field brought in above an older button") << 5;
 }
 
 void TreeTest::sequenceMatchesAFreshMount() {
@@ -1882,7 +1872,7 @@ void TreeTest::sequenceMatchesAFreshMount() {
   const auto label = [](std::string text, std::size_t style) {
     return ui::TextLabel{.text = std::move(text), .style = labelStyles().at(style)};
   };
-  const std::array<std::vector<Description>, 5> sequences = {{
+  const std::array<std::vector<Description>, 6> sequences = {{
       {ui::PageLayout{.topBar = ui::TopBar{.title = label("Title", 0)}, .body = label("Body", 0)}},
       {ui::PageLayout{.topBar = ui::Column{}, .body = ui::Column{}}},
       // Back and forth below a composed kind that stays: each new layout is made
@@ -1893,6 +1883,11 @@ void TreeTest::sequenceMatchesAFreshMount() {
       {ui::Column{.children = {label("", 1)}}, ui::Column{.children = {label("", 3)}},
        ui::Column{.children = {label("", 0)}}},
       {ui::Column{.children = {label("Count", 2)}}, ui::Column{.children = {label("", 2)}}},
+      // Tab and the screen reader reach the new field first, as the screen shows it.
+      {ui::Column{.children = {label("0", 0),
+                               ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Increment"}}},
+       ui::Column{.children = {ui::EntryField{},
+                               ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Increment"}}}},
   }};
   const auto shell = [](Description home) {
     return ui::ApplicationShell{.title = "Sequence",

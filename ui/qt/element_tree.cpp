@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "ui/build_context.h"
 #include "ui/probe.h"
@@ -246,6 +249,7 @@ class ControlElement final : public Element, public ControlHandle {
         _realisation(_realiser.create(*this, paintingGetsWidget)),
         _below(_realiser.contextBelow(_description, _context)) {
     ++probe().widgetsCreated;
+    _tree.realised();
     const auto places = _realiser.children(_description);
     _children.resize(places.size());
     for (std::size_t place = 0; place < places.size(); ++place) {
@@ -394,9 +398,94 @@ class RootMount final : public Element {
   std::unique_ptr<Element> _child;
 };
 
+namespace {
+
+// The widgets under `widget`, `widget` first, in the order its layouts place them.
+void inLayoutOrder(QWidget* widget, std::vector<QWidget*>& out);
+
+void inLayoutOrder(const QLayout* layout, std::vector<QWidget*>& out) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item == nullptr) {
+      continue;
+    }
+    if (QWidget* widget = item->widget()) {
+      inLayoutOrder(widget, out);
+    } else if (const QLayout* inner = item->layout()) {
+      inLayoutOrder(inner, out);
+    }
+  }
+}
+
+void inLayoutOrder(QWidget* widget, std::vector<QWidget*>& out) {
+  out.push_back(widget);
+  if (const QLayout* layout = widget->layout()) {
+    inLayoutOrder(layout, out);
+  }
+}
+
+// Qt's focus chain and a widget's list of children (which its accessible object
+// reports to a screen reader as its children, in that order) keep the order in
+// which widgets joined the window and their parent, which need not be the order
+// of the screen: a rebuild that brings a new widget in above older ones would
+// have Tab and the screen reader reach it last. So once mounted, and after each
+// frame that made widgets, both follow the layouts, which place everything in
+// the order a person reads it: the focus chain is threaded anew, and children
+// that stand out of order are raised in reading order, which also keeps a later
+// sibling drawn over an earlier one.
+void followReadingOrder(QWidget* window) {
+  std::vector<QWidget*> order;
+  inLayoutOrder(window, order);
+  // Qt threads only widgets that take focus, and does not move the first of them
+  // to the front from the widget before it (Qt 6.4); so the thread starts at the
+  // window, which takes focus for as long as that lasts.
+  const Qt::FocusPolicy windowPolicy = window->focusPolicy();
+  window->setFocusPolicy(Qt::TabFocus);
+  QWidget* previous = window;
+  for (QWidget* widget : order) {
+    if (widget != window && widget->focusPolicy() != Qt::NoFocus) {
+      QWidget::setTabOrder(previous, widget);
+      previous = widget;
+    }
+  }
+  window->setFocusPolicy(windowPolicy);
+  // Each parent's children in reading order, parents in reading order too.
+  std::vector<std::pair<QObject*, std::vector<QWidget*>>> byParent;
+  std::unordered_map<const QObject*, std::size_t> indexOf;
+  for (QWidget* widget : order) {
+    if (widget == window) {
+      continue;
+    }
+    const auto [entry, added] = indexOf.try_emplace(widget->parent(), byParent.size());
+    if (added) {
+      byParent.emplace_back(widget->parent(), std::vector<QWidget*>{});
+    }
+    byParent[entry->second].second.push_back(widget);
+  }
+  const std::unordered_set<const QObject*> placed(order.begin(), order.end());
+  for (const auto& [parent, inOrder] : byParent) {
+    std::vector<QWidget*> listed;
+    for (QObject* child : parent->children()) {
+      if (placed.contains(child)) {
+        listed.push_back(static_cast<QWidget*>(child));
+      }
+    }
+    if (listed != inOrder) {
+      for (QWidget* widget : inOrder) {
+        widget->raise();
+      }
+    }
+  }
+}
+
+}  // namespace
+
 ElementTree::ElementTree(const Description& root, Platform* platform)
     : _platform(platform), _clock(std::make_unique<FrameClock>(*this)) {
   _root = std::make_unique<RootMount>(*this, root);
+  if (window() != nullptr) {
+    followReadingOrder(window());
+  }
 }
 
 ElementTree::~ElementTree() {
@@ -431,6 +520,7 @@ void ElementTree::flush() {
     return;
   }
   ++probe().flushes;
+  const std::uint64_t realisedBefore = _realised;
   // Parents first: rebuilding a parent may update (or remove) a dirty child,
   // which then has nothing left to do.
   std::ranges::sort(_dirty, std::less{}, [](const Element* element) { return element->depth(); });
@@ -440,6 +530,9 @@ void ElementTree::flush() {
     if (element->dirty() && element->rebuild() && element->parent() != nullptr) {
       element->parent()->childPartChanged(element);
     }
+  }
+  if (_realised != realisedBefore && window() != nullptr) {
+    followReadingOrder(window());
   }
 }
 

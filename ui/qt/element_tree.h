@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,7 @@ class ElementTree {
   // Internal, for elements.
   void markDirty(Element* element);
   void forget(Element* element);
+  void realised() { ++_realised; }  // a control realised anew
 
  private:
   Platform* _platform;
@@ -47,6 +49,7 @@ class ElementTree {
   std::unique_ptr<Element> _root;
   std::vector<Element*> _dirty;
   bool _flushPending = false;
+  std::uint64_t _realised = 0;
 };
 
 }  // namespace ui::qt
