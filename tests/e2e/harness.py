@@ -657,5 +657,14 @@ def stop_portal(address=None):
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-    wait_for(lambda: not any(os.path.exists("/proc/%d" % pid) for pid in pids),
-             "the desktop portal's services to end")
+    wait_for(lambda: not any(_running(pid) for pid in pids), "the desktop portal's services to end")
+
+
+def _running(pid):
+    # A service that has ended but waits for a parent to collect it (the bus's
+    # helper may have left it to init) holds nothing any more.
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rpartition(")")[2].split()[0] != "Z"
+    except OSError:
+        return False
