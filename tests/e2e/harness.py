@@ -620,4 +620,51 @@ def main():
             shutil.rmtree(runtime_dir, ignore_errors=True)
         sys.exit(code)
     # Keeps the warning filters above (by default the runner resets them).
-    unittest.main(verbosity=2, warnings=False)
+    program = unittest.main(verbosity=2, warnings=False, exit=False)
+    stop_portal()
+    sys.exit(not program.result.wasSuccessful())
+
+
+def stop_portal(address=None):
+    """Ends the desktop portal's services on the session bus (by default the
+    script's own) and waits until they have.
+
+    A Qt program's first requests start the portal there, and the portal starts
+    its document service, which mounts a file system in the bus's runtime
+    directory: ended before the bus is, it leaves nothing running or mounted.
+    """
+    from gi.repository import Gio, GLib
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address or os.environ["DBUS_SESSION_BUS_ADDRESS"],
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+
+    def ask(method, *args):
+        return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             method, GLib.Variant("(s)", args) if args else None, None,
+                             Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    pids = set()
+    try:
+        for name in ask("ListNames"):
+            if name.startswith(("org.freedesktop.portal.", "org.freedesktop.impl.portal.")):
+                try:
+                    pids.add(ask("GetConnectionUnixProcessID", name))
+                except GLib.Error:
+                    pass  # gone meanwhile
+    finally:
+        bus.close_sync(None)
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    wait_for(lambda: not any(_running(pid) for pid in pids), "the desktop portal's services to end")
+
+
+def _running(pid):
+    # A service that has ended but waits for a parent to collect it (the bus's
+    # helper may have left it to init) holds nothing any more.
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rpartition(")")[2].split()[0] != "Z"
+    except OSError:
+        return False

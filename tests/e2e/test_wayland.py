@@ -5,7 +5,8 @@
   switch device gives it.
 - GNOME's compositor, mutter, nested in a private X server: a compositor whose
   pixels a screenshot reads and which real XTest input reaches, as a user's
-  mouse and keyboard do. The window is closed with its title bar's close button.
+  mouse and keyboard do. The window is closed with its title bar's close button,
+  which Qt 6.8 places as the desktop portal, started for the session, says.
 - sway's headless compositor, which draws windows' title bars itself: there the
   program starts without the OpenGL stack, which Qt 6.4 would otherwise load.
 """
@@ -162,6 +163,14 @@ class MutterSession(harness.XSession):
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland",
                         XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
         del self.env["DISPLAY"]
+        # What a desktop session's start-up tells the session bus that its programs
+        # use (here the script's own, not mutter's): the services that the bus
+        # starts on demand, the desktop portal among them (it gives programs the
+        # desktop's settings, the title bar's button layout too), reach this
+        # compositor and serve this desktop. The bus keeps its own runtime
+        # directory, so the display is named by its socket's full path.
+        self.update_bus_environment(WAYLAND_DISPLAY=os.path.join(self.runtime_dir, self.SOCKET),
+                                    XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
 
     def start_app(self, scale=None, extra_env=None):
         # The program's window is not an X window: only the start itself.
@@ -179,14 +188,25 @@ class MutterSession(harness.XSession):
         finally:
             del self.env["DISPLAY"]
 
+    def update_bus_environment(self, **variables):
+        subprocess.run(["dbus-update-activation-environment"] + list(variables),
+                       env=dict(self.env, **variables), check=True, timeout=harness.TIMEOUT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def close(self):
-        # Whatever the session bus started for mutter (dconf's service) goes with it.
-        for process in (self.mutter, self.session_bus):
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        super().close()
+        try:
+            # The portal that served this desktop goes with it, and the bus forgets
+            # the display: a later session's program starts a portal of its own.
+            harness.stop_portal(self.env["DBUS_SESSION_BUS_ADDRESS"])
+            self.update_bus_environment(WAYLAND_DISPLAY="", XDG_CURRENT_DESKTOP="", XDG_SESSION_TYPE="")
+        finally:
+            # Whatever mutter's own bus started for it (dconf's service) goes with it.
+            for process in (self.mutter, self.session_bus):
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            super().close()
 
 
 class OnMutter(harness.unittest.TestCase):
@@ -222,17 +242,9 @@ class OnMutter(harness.unittest.TestCase):
             return seen[-1] if seen[-1] is not None and seen[-2:-1] == seen[-1:] else None
         return wait_for(settled, "the page's top bar in mutter's output, settled")
 
-    def title_bar_has_buttons(self, bar):
-        """Whether anything dark is drawn at the title bar's right end, where its
-        buttons go, clear of the window's rounded corner and of the centred title."""
-        _, top, right, _ = bar
-        image = self.session.screenshot()
-        box = (right - 60, max(0, top - 30), 48, 26)
-        return harness.count(image, box, lambda colour: harness.luminance(colour) < 110) > 0
-
     def close_button(self, bar):
-        """The centre of the title bar's close button: the rightmost mark in the
-        title bar above the page."""
+        """The centre of the title bar's close button, once drawn: the rightmost
+        dark mark inside the title bar above the page; None while it has none."""
         left, top, right, _ = bar
         image = self.session.screenshot()
         # The title bar: the light rows above the page, up to mutter's dark background.
@@ -240,17 +252,23 @@ class OnMutter(harness.unittest.TestCase):
         while strip > 0 and harness.luminance(image.getpixel((left + 2, strip - 1))) > 160:
             strip -= 1
         self.assertGreater(top - strip, 10, "no title bar above the page")
-        box = (right - 60, strip, 61, top - strip)
-        marks = harness.mask(image, box, lambda colour: harness.luminance(colour) < 110)
-        columns, _ = harness.projection(marks)
-        self.assertTrue(columns, "no buttons in the title bar")
+        # Its right end, where the buttons go. A dark pixel counts only with the
+        # title bar's light to its right on its row: mutter's background, which
+        # shows past a rounded corner, is no mark.
+        x0 = right - 60
+        pixels = image.load()
+        marks = []
+        for y in range(strip, top):
+            row = [harness.luminance(pixels[x, y]) for x in range(x0, right + 1)]
+            light = [x for x, value in enumerate(row) if value > 160]
+            marks += [(x0 + x, y) for x, value in enumerate(row) if value < 110 and light and x < light[-1]]
+        if not marks:
+            return None
         # The close button: the marks within 16 px of the rightmost one.
-        first = max(0, columns[-1] - 15)
-        button_columns, button_rows = harness.projection(
-            marks.crop((first, 0, columns[-1] + 1, marks.height)))
-        x0, x1 = box[0] + first + button_columns[0], box[0] + first + button_columns[-1]
-        y0, y1 = box[1] + button_rows[0], box[1] + button_rows[-1]
-        return (x0 + x1) // 2, (y0 + y1) // 2
+        rightmost = max(x for x, _ in marks)
+        button = [(x, y) for x, y in marks if x > rightmost - 16]
+        xs, ys = [x for x, _ in button], [y for _, y in button]
+        return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
     def page_point(self, page, node, bar):
         """A control's centre in mutter's output: its place in the window, as the
@@ -285,19 +303,10 @@ class OnMutter(harness.unittest.TestCase):
         page.wait_field("typed on GNOME")
         self.assertEqual(page.count_text(), "3")
 
-        if qt_version(app.pid) >= (6, 8) and not self.title_bar_has_buttons(bar):
-            # Qt 6.8 under GNOME draws its Adwaita-style title bar, whose buttons follow
-            # the desktop's button layout, read through the desktop portal; this
-            # session runs none, and the title bar shows no button to press. The
-            # window is closed with the desktop's own key instead.
-            print("\nNOTE: no buttons in Qt 6.8's title bar without a desktop portal;"
-                  " closing with Ctrl+W")
-            session.key("ctrl+w")
-            app.wait(timeout=harness.TIMEOUT)
-            self.assertEqual(app.returncode, 0)
-            self.assertEqual(session.app_output(), "")
-            return
-        close = self.close_button(bar)
+        # Qt 6.8 draws the title bar's buttons as the desktop's button layout says,
+        # which it reads from the desktop portal once the window is made.
+        close = wait_for(lambda: self.close_button(bar),
+                         "the close button in the title bar (with no desktop portal, Qt 6.8 draws none)")
         # Two moves: the title bar sees the pointer arrive over the button, then rest.
         session.move(close[0] - 3, close[1] + 3)
         session.move(*close)
