@@ -818,26 +818,49 @@ class Chance {
 
 // ------------------------------------------------------- the table of kinds ----
 
+// A hook that every row gives: it has no empty value, so a row that leaves one
+// out, or gives null, does not compile.
+template <class Signature>
+class Hook;
+
+template <class Result, class... Arguments>
+class Hook<Result(Arguments...)> {
+ public:
+  // From a function or a lambda that captures nothing.
+  template <class Function>
+  constexpr Hook(Function function)  // NOLINT(google-explicit-constructor): rows name their hooks
+      : _call(function) {}
+  Hook(std::nullptr_t) = delete;
+
+  Result operator()(Arguments... arguments) const {
+    return _call(std::forward<Arguments>(arguments)...);
+  }
+
+ private:
+  Result (*_call)(Arguments...);
+};
+
 // Everything the test knows of one kind of node.
 struct KindRow {
   const char* name;
   std::size_t odds;      // how often a random node is of this kind, against the others
   std::size_t leafOdds;  // the same for a node deep in the tree; 0 if it holds others
   // Whether a description is of the kind.
-  bool (*is)(const Description& d);
+  Hook<bool(const Description& d)> is;
   // The description that a node of the kind stands for.
-  Description (*describe)(Scene& scene, const Node& node);
+  Hook<Description(Scene& scene, const Node& node)> describe;
   // A new node of the kind at `depth`, its settings and children at random.
-  Node (*make)(Chance& chance, int depth);
+  Hook<Node(Chance& chance, int depth)> make;
   // A new node of the kind around `inner`; null for a kind that holds nothing.
   Node (*wrap)(Chance& chance, Node inner);
   // Changes one of the node's own settings at random; says what, or nothing if
   // the kind has none.
-  QString (*change)(Chance& chance, Node& node);
+  Hook<QString(Chance& chance, Node& node)> change;
   // Checks what is on screen at the place of a description of the kind, and
   // hands the places below it to the surveyor.
-  void (*survey)(Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
-                 const At& at, Place& place);
+  Hook<void(Surveyor& surveyor, const Description& d, const ui::BuildContext& context, const At& at,
+            Place& place)>
+      survey;
 };
 
 template <class Kind>
@@ -1382,12 +1405,8 @@ constexpr std::array kinds = {
     regionRow<1>(),
 };
 
-constexpr bool everyRowWhole() {
+constexpr bool namesOfTheirOwn() {
   for (const KindRow& row : kinds) {
-    if (row.is == nullptr || row.describe == nullptr || row.make == nullptr ||
-        row.change == nullptr || row.survey == nullptr) {
-      return false;
-    }
     for (const KindRow& other : kinds) {
       if (&other != &row && std::string_view(other.name) == row.name) {
         return false;
@@ -1396,9 +1415,7 @@ constexpr bool everyRowWhole() {
   }
   return true;
 }
-static_assert(everyRowWhole(),
-              "every row of the table of kinds has a name of its own and says how a node of its "
-              "kind is described, made, changed and surveyed");
+static_assert(namesOfTheirOwn(), "every row of the table of kinds has a name of its own");
 
 const KindRow& rowOf(std::string_view kind) {
   const auto* row =
