@@ -40,12 +40,16 @@ WORDS = ("plain", "words", "kept")
 class Model:
     """What the page should be in after each step: where the focus is ("title", the
     page's title, where it rests at start; "field" or "button"), the count, the
-    field's text."""
+    field's text and whether it is all selected."""
 
     def __init__(self):
         self.focus = "title"
         self.count = 0
         self.text = ""
+        # Tab or Shift+Tab into the field selects its text; a click into it, typing,
+        # or the focus going to the button takes the selection away. Leaving the
+        # window and coming back keeps it.
+        self.selected = False
         # Before Qt 6.8: which object holds the count as its description ("nobody",
         # or the focus that held it when the count was announced).
         self.holder = "nobody"
@@ -131,8 +135,9 @@ class Session(test_orca.OrcaTestCase):
     def window_speech(self):
         return WINDOW + " " + self.control_speech(self.model.focus)
 
-    def move_focus(self, control):
-        """Moves the model's focus to `control`; what Orca says for the move."""
+    def move_focus(self, control, by_tab):
+        """Moves the model's focus to `control`, by Tab or Shift+Tab or else by a
+        click; what Orca says for the move."""
         leaving = ""
         if self.model.focus == "field" and self.model.text and control != "field":
             # Orca 43 tells that the field's text is no longer selected as the focus
@@ -141,10 +146,11 @@ class Session(test_orca.OrcaTestCase):
         if self.model.focus != control:
             self.model.holder = "nobody"
         self.model.focus = control
+        self.model.selected = control == "field" and by_tab and bool(self.model.text)
         return leaving + self.control_speech(control)
 
     def tab(self, backwards=False):
-        expected = self.move_focus(self.model.next_focus(backwards))
+        expected = self.move_focus(self.model.next_focus(backwards), by_tab=True)
         key = "shift+Tab" if backwards else "Tab"
         self.act(key, lambda: self.session.key(key), expected)
 
@@ -155,7 +161,7 @@ class Session(test_orca.OrcaTestCase):
 
     def click_field(self):
         self.act("a click into the field", lambda: self.click(self.page.field),
-                 self.move_focus("field"))
+                 self.move_focus("field", by_tab=False))
 
     def key_on_button(self, key):
         self.model.count += 1
@@ -169,8 +175,16 @@ class Session(test_orca.OrcaTestCase):
         self.page.wait_count(self.model.count)
 
     def type_word(self, word):
+        """Typing adds to the field's text, or takes the place of the text that a
+        Tab selected, as Orca says: "Selection deleted." (Orca 43) or "Text
+        unselected." (Orca 48)."""
+        expected = ""
+        if self.model.selected:
+            self.model.text = ""
+            self.model.selected = False
+            expected = r"(?:Selection deleted|Text unselected)\."
         self.model.text += word
-        self.act("typing %r" % word, lambda: self.session.type(word), "")
+        self.act("typing %r" % word, lambda: self.session.type(word), expected)
         self.page.wait_field(self.model.text)
 
     def leave_and_come_back(self):
