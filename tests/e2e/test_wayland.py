@@ -86,15 +86,24 @@ class WestonSession(harness.Session):
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland")
 
 
-class OnWeston(harness.unittest.TestCase):
+class InSession(harness.unittest.TestCase):
+    """Tests that share one compositor session (SESSION, a class) and the
+    accessibility bus."""
+
+    SESSION = None
+
     @classmethod
     def setUpClass(cls):
-        cls.session = WestonSession()
+        cls.session = cls.SESSION()
         cls.bus = harness.Bus()
 
     @classmethod
     def tearDownClass(cls):
         cls.session.close()
+
+
+class OnWeston(InSession):
+    SESSION = WestonSession
 
     def test_starts_and_a_press_raises_the_count(self):
         # The client's side of the Wayland wire, as libwayland logs it: proof that
@@ -209,15 +218,8 @@ class MutterSession(harness.XSession):
             super().close()
 
 
-class OnMutter(harness.unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = MutterSession()
-        cls.bus = harness.Bus()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+class OnMutter(InSession):
+    SESSION = MutterSession
 
     def top_bar(self):
         """The page's top bar in mutter's output: (left, top, right, bottom), once drawn."""
@@ -360,17 +362,14 @@ class SwaySession(harness.Session):
         shutil.rmtree(self.sway_dir, ignore_errors=True)
 
 
-class OnSway(harness.unittest.TestCase):
+class OnSway(InSession):
+    SESSION = SwaySession
+
     @classmethod
     def setUpClass(cls):
         if shutil.which("sway") is None:
             raise harness.unittest.SkipTest("needs sway (scripts/deps test)")
-        cls.session = SwaySession()
-        cls.bus = harness.Bus()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+        super().setUpClass()
 
     def test_starts_without_the_gpu_stack_and_says_nothing(self):
         app = self.session.start_app()
