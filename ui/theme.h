@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace ui {
 
@@ -46,7 +47,8 @@ enum class FontWeight : std::uint16_t { regular = 400, medium = 500, bold = 700 
 struct TextStyle {
   int pixelSize = 14;  // logical pixels
   FontWeight weight = FontWeight::regular;
-  Colour colour;
+  Colour colour{};
+  std::string family{};  // empty: the toolkit's own face
 
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
@@ -59,14 +61,37 @@ struct TextStyles {
   friend bool operator==(const TextStyles&, const TextStyles&) = default;
 };
 
+// A font as the desktop names it for its interface: a family and a size in points
+// (at 96 logical pixels to the inch, 4/3 px to the point).
+struct InterfaceFont {
+  std::string family;
+  double points = 0;
+
+  friend bool operator==(const InterfaceFont&, const InterfaceFont&) = default;
+};
+
+// What the user set on the desktop to read the screen by. The default, nothing set,
+// leaves a theme exactly as it was designed.
+struct ReadingSettings {
+  std::optional<InterfaceFont> font;  // the interface font, if the desktop names one
+  // Text scaling that the window system does not apply itself (GNOME's Large Text
+  // on Wayland; on X11 it arrives as the display's resolution and scales everything).
+  double textScale = 1.0;
+  bool highContrast = false;
+
+  friend bool operator==(const ReadingSettings&, const ReadingSettings&) = default;
+};
+
 // Every colour and text style that the controls draw with. Built from one primary
 // colour family; everything else is derived from it, so a theme is fully described
 // by the family it came from.
 //
 // fromPrimaryFamily meets WCAG 2.2 AA for whatever family it is given (shades ordered
 // from light to dark): text 4.5:1 against what is behind it (3:1 for text of 24 px, or
-// bold from 18.66 px), control boundaries, icons and focus indicators 3:1. That holds
-// only if the controls draw each colour where its comment says.
+// bold from 18.66 px), control boundaries, icons and focus indicators 3:1. With high
+// contrast asked for, forReading meets AAA: text 7:1 (large text 4.5:1), and 4.5:1
+// for boundaries, icons and focus indicators. That holds only if the controls draw
+// each colour where its comment says.
 struct Theme {
   ColourFamily primaryFamily;
   Colour primary;         // the top bar, the action button's disc at rest
@@ -96,6 +121,14 @@ struct Theme {
   TextStyles text;
 
   [[nodiscard]] static Theme fromPrimaryFamily(const ColourFamily& family);
+
+  // This theme as the user's reading settings ask for it: the body text in the
+  // desktop's interface font at its size (times the text scale), the other styles in
+  // the same face, keeping their proportion to the body and their weights; with high
+  // contrast, every colour derived anew from the primary family for AAA. The
+  // default settings give this theme unchanged. Colours never get lighter for larger
+  // text: they are chosen for the stricter of the designed sizes and those in force.
+  [[nodiscard]] Theme forReading(const ReadingSettings& reading) const;
 
   friend bool operator==(const Theme&, const Theme&) = default;
 };

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ui/controls.h"
@@ -75,7 +76,8 @@ class ApplicationShellRealiser final
         platform->applicationTitle(toQString(title));
       }
     });
-    whenChanged(previous, next, &ApplicationShell::theme, [&](const Theme& theme) {
+    whenChanged(previous, next, &ApplicationShell::theme, [&](const Theme& designed) {
+      const Theme theme = designed.forReading(handle.context().reading());
       QPalette colours = window.palette();
       for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         colours.setColor(group, QPalette::Window, toQColor(theme.surface));
@@ -86,7 +88,7 @@ class ApplicationShellRealiser final
         colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onSelection));
       }
       window.setPalette(colours);
-      window.setFont(fontFor(window.font(), theme.text.body));
+      window.setFont(fontFor(theme.text.body));
     });
     whenChanged(previous, next, &ApplicationShell::supportedLocales,
                 [&](const std::vector<Locale>& locales) {
@@ -99,15 +101,16 @@ class ApplicationShellRealiser final
                 });
   }
 
-  // The theme in force below the shell. An equal theme keeps the context as it
-  // was, so nothing below is brought up to date for nothing.
+  // The theme in force below the shell: its own, as the user's reading settings
+  // ask for it. An equal theme keeps the context as it was, so nothing below is
+  // brought up to date for nothing.
   [[nodiscard]] BuildContext contextBelow(const Description& d,
                                           const BuildContext& context) const override {
-    const Theme& theme = d.as<ApplicationShell>()->theme;
+    Theme theme = d.as<ApplicationShell>()->theme.forReading(context.reading());
     if (theme == context.theme()) {
       return context;
     }
-    return context.withTheme(std::make_shared<const Theme>(theme));
+    return context.withTheme(std::make_shared<const Theme>(std::move(theme)));
   }
 
  private:

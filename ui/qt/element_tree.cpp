@@ -376,10 +376,17 @@ bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* nex
 // (the root's part changes), this shows the new one.
 class RootMount final : public Element {
  public:
-  RootMount(ElementTree& tree, const Description& root)
-      : Element(tree, nullptr, root, BuildContext::root(), true) {
+  RootMount(ElementTree& tree, const Description& root, const ReadingSettings& reading)
+      : Element(tree, nullptr, root, BuildContext::root(reading), true) {
     _depth = -1;
     _child = mount(root, _context, _paintingGetsWidget);
+  }
+
+  void reread(const ReadingSettings& reading) {
+    _context = BuildContext::root(reading);
+    if (updateChild(_child, &_description, _context, _paintingGetsWidget)) {
+      childPartChanged(_child.get());
+    }
   }
   ~RootMount() override { _child.reset(); }
 
@@ -480,9 +487,10 @@ void followReadingOrder(QWidget* window) {
 
 }  // namespace
 
-ElementTree::ElementTree(const Description& root, Platform* platform)
+ElementTree::ElementTree(const Description& root, Platform* platform,
+                         const ReadingSettings& reading)
     : _platform(platform), _clock(std::make_unique<FrameClock>(*this)) {
-  _root = std::make_unique<RootMount>(*this, root);
+  _root = std::make_unique<RootMount>(*this, root, reading);
   if (window() != nullptr) {
     followReadingOrder(window());
   }
@@ -490,6 +498,10 @@ ElementTree::ElementTree(const Description& root, Platform* platform)
 
 ElementTree::~ElementTree() {
   _root.reset();
+}
+
+void ElementTree::setReading(const ReadingSettings& reading) {
+  _root->reread(reading);
 }
 
 QWidget* ElementTree::window() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/description.h"
+#include "ui/theme.h"
 
 class QWidget;
 
@@ -13,6 +14,7 @@ namespace ui::qt {
 class Element;
 class FrameClock;
 class Platform;
+class RootMount;
 
 // The realised screen: one element per description in the tree, each control
 // element with what it was realised as. Keeps state objects alive, collects the
@@ -22,8 +24,10 @@ class Platform;
 class ElementTree {
  public:
   // `platform` takes the process-wide settings that the root describes (the
-  // host); null leaves them as they are.
-  explicit ElementTree(const Description& root, Platform* platform = nullptr);
+  // host); null leaves them as they are. `reading` is what the user set on the
+  // desktop to read by, in force above the root.
+  explicit ElementTree(const Description& root, Platform* platform = nullptr,
+                       const ReadingSettings& reading = {});
   ElementTree(const ElementTree&) = delete;
   ElementTree& operator=(const ElementTree&) = delete;
   ~ElementTree();
@@ -38,6 +42,10 @@ class ElementTree {
 
   [[nodiscard]] Platform* platform() const { return _platform; }
 
+  // The user changed their reading settings: everything that draws from the theme
+  // is brought up to date at once, nothing is made anew.
+  void setReading(const ReadingSettings& reading);
+
   // Internal, for elements.
   void markDirty(Element* element);
   void forget(Element* element);
@@ -46,7 +54,7 @@ class ElementTree {
  private:
   Platform* _platform;
   std::unique_ptr<FrameClock> _clock;
-  std::unique_ptr<Element> _root;
+  std::unique_ptr<RootMount> _root;
   std::vector<Element*> _dirty;
   bool _flushPending = false;
   std::uint64_t _realised = 0;

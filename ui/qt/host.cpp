@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QStyleHints>
 #include <QWidget>
 
 #include "ui/qt/accessibility.h"
+#include "ui/qt/desktop_settings.h"
 #include "ui/qt/element_tree.h"
 
 namespace ui::qt {
@@ -37,19 +39,29 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
     return true;
   }();
   (void)rolesInstalled;
+  _ownFont = QGuiApplication::font();
+  _ownFlashTime = QGuiApplication::styleHints()->cursorFlashTime();
+  _desktop = std::make_unique<DesktopSettingsReader>();
+  QObject::connect(_desktop.get(), &DesktopSettingsReader::changed, _desktop.get(),
+                   [this](const DesktopSettings& desktop) { follow(desktop); });
   installStarter(this);
 }
 
 Host::~Host() {
   // The widgets go before the application that they belong to.
   dropTree();
+  _desktop.reset();
+  QGuiApplication::setFont(_ownFont);
+  QGuiApplication::styleHints()->setCursorFlashTime(_ownFlashTime);
   uninstallStarter(this);
 }
 
 void Host::start(const Description& root) {
   // Not settled here: `start` may run inside an event of a widget that is going.
   _tree.reset();
-  _tree = std::make_unique<ElementTree>(root, static_cast<Platform*>(this));
+  const DesktopSettings desktop = _desktop->settings();
+  follow(desktop);
+  _tree = std::make_unique<ElementTree>(root, static_cast<Platform*>(this), desktop.reading);
   if (QWidget* window = _tree->window()) {
     window->show();
   }
@@ -67,6 +79,25 @@ void Host::dropTree() {
   if (_tree) {
     _tree.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The desktop's interface font becomes the application's too, at the size the text
+// is read at, so that what Qt draws by itself (the tooltip, the field's context
+// menu) follows it as the page does; a steady or slower caret likewise.
+void Host::follow(const DesktopSettings& settings) {
+  QFont font = _ownFont;
+  if (const auto& desktopFont = settings.reading.font) {
+    font.setFamily(QString::fromStdString(desktopFont->family));
+    font.setPointSizeF(desktopFont->points * settings.reading.textScale);
+  }
+  if (font != QGuiApplication::font()) {
+    QGuiApplication::setFont(font);
+  }
+  QGuiApplication::styleHints()->setCursorFlashTime(
+      settings.cursorFlashTime.value_or(_ownFlashTime));
+  if (_tree) {
+    _tree->setReading(settings.reading);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <memory>
 
 #include "ui/description.h"
@@ -10,7 +11,9 @@ class QApplication;
 
 namespace ui::qt {
 
+class DesktopSettingsReader;
 class ElementTree;
+struct DesktopSettings;
 
 struct HostSettings {
   const char* applicationName = "";  // settings paths, WM_CLASS
@@ -20,8 +23,10 @@ struct HostSettings {
 
 // The Qt application, the window that `start` fills, and the event loop. Makes
 // the settings that belong to the whole process: the application's display name,
-// its locale and text direction (as the root's shell describes them) and the
-// accessibility roles of the layer's widgets. One per process at a time;
+// its locale and text direction (as the root's shell describes them), the
+// accessibility roles of the layer's widgets, and what the user set on the desktop
+// to read by (the application's font and the caret's blink; the reading settings
+// reach the tree, where the theme follows them). One per process at a time;
 // `ui::start` reaches the newest one while it exists.
 class Host final : private Platform, private Starter {
  public:
@@ -44,8 +49,12 @@ class Host final : private Platform, private Starter {
   void applicationLocale(const QLocale& locale) override;
   // Drops the tree, and the widgets that it queued for deletion with it.
   void dropTree();
+  void follow(const DesktopSettings& settings);
 
   std::unique_ptr<QApplication> _ownedApplication;
+  std::unique_ptr<DesktopSettingsReader> _desktop;
+  QFont _ownFont;         // the application's font before the desktop's was set
+  int _ownFlashTime = 0;  // the caret's blink before the desktop's was set
   std::unique_ptr<ElementTree> _tree;
 };
 

@@ -54,7 +54,7 @@ class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, Te
     });
     whenChanged(previous, next, &TextLabel::style, [&](const std::optional<TextStyle>& style) {
       if (style) {
-        label.setFont(fontFor(label.font(), *style));
+        label.setFont(fontFor(*style));
         QPalette colours = label.palette();
         colours.setColor(QPalette::WindowText, toQColor(style->colour));
         label.setPalette(colours);

@@ -19,8 +19,14 @@ inline QColor toQColor(Colour colour) {
   return {colour.red(), colour.green(), colour.blue()};
 }
 
-// `font` at the style's pixel size and weight.
-inline QFont fontFor(QFont font, const TextStyle& style) {
+// The style's font: its face (else whatever is in force where it is set, in the end
+// the application's font), pixel size and weight. Only what the style names is set,
+// so the rest stays inherited.
+inline QFont fontFor(const TextStyle& style) {
+  QFont font;
+  if (!style.family.empty()) {
+    font.setFamily(toQString(style.family));
+  }
   font.setPixelSize(style.pixelSize);
   font.setWeight(static_cast<QFont::Weight>(style.weight));
   return font;

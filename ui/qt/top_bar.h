@@ -4,8 +4,10 @@
 // text style is the default for what it holds.
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -23,9 +25,9 @@ class TopBarWidget final : public QWidget {
 
  public:
   TopBarWidget() : _layout(new QHBoxLayout(this)) {
-    _layout->setContentsMargins(16, 0, 16, 0);
+    _layout->setContentsMargins(padding, 0, padding, 0);
     setAutoFillBackground(true);
-    setFixedHeight(56);
+    fitHeightToFont();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
 
@@ -37,7 +39,22 @@ class TopBarWidget final : public QWidget {
     }
   }
 
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange) {
+      fitHeightToFont();
+    }
+    QWidget::changeEvent(event);
+  }
+
  private:
+  static constexpr int height = 56;
+  static constexpr int padding = 16;
+
+  // 56 px, or taller where a larger title needs it: a line of the title's font
+  // with the same room above and below it as at either end.
+  void fitHeightToFont() { setFixedHeight(std::max(height, fontMetrics().height() + 2 * padding)); }
+
   QHBoxLayout* _layout;
 };
 
@@ -60,7 +77,7 @@ class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidge
       colours.setColor(QPalette::Window, toQColor(theme.primary));
       colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));
       bar.setPalette(colours);
-      bar.setFont(fontFor(bar.font(), theme.text.topBarTitle));
+      bar.setFont(fontFor(theme.text.topBarTitle));
       ++probe().propertiesSet;
     }
   }

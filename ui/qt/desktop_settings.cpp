@@ -1,0 +1,560 @@
+#include "ui/qt/desktop_settings.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLatin1StringView>
+#include <QList>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include <xcb/xcb.h>
+
+namespace ui::qt {
+
+namespace desktop_formats {
+
+namespace {
+
+// The words that a Pango font description may carry between the family and the
+// size: style, variant, weight, stretch and gravity (pango_font_description_from_string).
+constexpr std::array pangoStyleWords{
+    "normal",
+    "roman",
+    "oblique",
+    "italic",
+    "small-caps",
+    "all-small-caps",
+    "petite-caps",
+    "all-petite-caps",
+    "unicase",
+    "title-caps",
+    "thin",
+    "ultra-light",
+    "ultralight",
+    "extra-light",
+    "extralight",
+    "light",
+    "semi-light",
+    "semilight",
+    "demi-light",
+    "demilight",
+    "book",
+    "regular",
+    "medium",
+    "semi-bold",
+    "semibold",
+    "demi-bold",
+    "demibold",
+    "bold",
+    "ultra-bold",
+    "ultrabold",
+    "extra-bold",
+    "extrabold",
+    "heavy",
+    "black",
+    "ultra-heavy",
+    "ultraheavy",
+    "ultra-black",
+    "ultrablack",
+    "ultra-condensed",
+    "extra-condensed",
+    "condensed",
+    "semi-condensed",
+    "semi-expanded",
+    "expanded",
+    "extra-expanded",
+    "ultra-expanded",
+    "not-rotated",
+    "south",
+    "upside-down",
+    "north",
+    "rotated-left",
+    "east",
+    "rotated-right",
+    "west",
+};
+
+bool isPangoStyleWord(QStringView word) {
+  return std::ranges::any_of(pangoStyleWords, [&](const char* style) {
+    return word.compare(QLatin1StringView(style), Qt::CaseInsensitive) == 0;
+  });
+}
+
+constexpr double pointsPerPixel = 72.0 / 96.0;
+
+std::optional<InterfaceFont> interfaceFont(QString family, double points) {
+  family = family.trimmed();
+  if (family.isEmpty() || !std::isfinite(points) || points <= 0) {
+    return std::nullopt;
+  }
+  return InterfaceFont{.family = family.toStdString(), .points = points};
+}
+
+// Reads the XSETTINGS property: a byte order, a serial and the settings, each with
+// its type, name and value, padded to four bytes (the specification's layout).
+class XSettingsReader {
+ public:
+  explicit XSettingsReader(QByteArrayView data) : _data(data) {}
+
+  std::optional<XSettings> read() {
+    const auto order = byte();
+    if (!order || (*order != 0 && *order != 1) || !skip(3)) {
+      return std::nullopt;
+    }
+    _bigEndian = *order == 1;
+    const auto serial = card32();
+    const auto count = card32();
+    if (!serial || !count) {
+      return std::nullopt;
+    }
+    XSettings settings;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+      if (!readSetting(settings)) {
+        return std::nullopt;
+      }
+    }
+    return settings;
+  }
+
+ private:
+  static constexpr std::uint8_t integer = 0;
+  static constexpr std::uint8_t string = 1;
+  static constexpr std::uint8_t colour = 2;
+
+  bool readSetting(XSettings& settings) {
+    const auto type = byte();
+    const auto nameLength = skip(1) ? card16() : std::nullopt;
+    if (!type || !nameLength) {
+      return false;
+    }
+    const auto name = bytes(*nameLength);
+    if (!name || !pad(*nameLength) || !card32()) {  // the serial of its last change
+      return false;
+    }
+    switch (*type) {
+      case integer: {
+        const auto value = card32();
+        if (!value) {
+          return false;
+        }
+        settings.insert(name->toByteArray(), static_cast<int>(*value));
+        return true;
+      }
+      case string: {
+        const auto length = card32();
+        const auto value = length ? bytes(*length) : std::nullopt;
+        if (!value || !pad(*length)) {
+          return false;
+        }
+        settings.insert(name->toByteArray(), value->toByteArray());
+        return true;
+      }
+      case colour:
+        return skip(8);
+      default:
+        return false;  // no way to tell how long it is
+    }
+  }
+
+  std::optional<QByteArrayView> bytes(std::uint32_t count) {
+    if (count > static_cast<std::uint64_t>(_data.size() - _at)) {
+      return std::nullopt;
+    }
+    const QByteArrayView taken = _data.sliced(_at, count);
+    _at += count;
+    return taken;
+  }
+  bool skip(std::uint32_t count) { return bytes(count).has_value(); }
+  bool pad(std::uint32_t length) { return skip((4 - length % 4) % 4); }
+  std::optional<std::uint8_t> byte() {
+    const auto taken = bytes(1);
+    return taken ? std::optional(static_cast<std::uint8_t>(taken->front())) : std::nullopt;
+  }
+  std::optional<std::uint16_t> card16() {
+    const auto taken = bytes(2);
+    if (!taken) {
+      return std::nullopt;
+    }
+    return _bigEndian ? qFromBigEndian<std::uint16_t>(taken->data())
+                      : qFromLittleEndian<std::uint16_t>(taken->data());
+  }
+  std::optional<std::uint32_t> card32() {
+    const auto taken = bytes(4);
+    if (!taken) {
+      return std::nullopt;
+    }
+    return _bigEndian ? qFromBigEndian<std::uint32_t>(taken->data())
+                      : qFromLittleEndian<std::uint32_t>(taken->data());
+  }
+
+  QByteArrayView _data;
+  qsizetype _at = 0;
+  bool _bigEndian = false;
+};
+
+// A value from the portal: D-Bus variants may come wrapped once more.
+QVariant unwrapped(QVariant value) {
+  while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>()) {
+    value = value.value<QDBusVariant>().variant();
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<InterfaceFont> fontFromPango(const QString& description) {
+  QStringList words = description.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  // Variations ("@wght=200") come last.
+  while (!words.isEmpty() && words.last().startsWith(QLatin1Char('@'))) {
+    words.removeLast();
+  }
+  if (words.isEmpty()) {
+    return std::nullopt;
+  }
+  QString size = words.takeLast();
+  const bool inPixels = size.endsWith(QLatin1StringView("px"));
+  if (inPixels) {
+    size.chop(2);
+  }
+  bool isNumber = false;
+  const double value = size.toDouble(&isNumber);
+  if (!isNumber) {
+    return std::nullopt;  // no size: nothing to read by
+  }
+  while (!words.isEmpty() && isPangoStyleWord(words.last())) {
+    words.removeLast();
+  }
+  // A list of families, the first one wanted most.
+  const QString families = words.join(QLatin1Char(' '));
+  return interfaceFont(families.section(QLatin1Char(','), 0, 0),
+                       inPixels ? value * pointsPerPixel : value);
+}
+
+std::optional<InterfaceFont> fontFromQt(const QString& description) {
+  QFont font;
+  if (description.trimmed().isEmpty() || !font.fromString(description)) {
+    return std::nullopt;
+  }
+  const double points =
+      font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * pointsPerPixel;
+  return interfaceFont(font.family(), points);
+}
+
+std::optional<XSettings> parseXSettings(QByteArrayView data) {
+  return XSettingsReader(data).read();
+}
+
+DesktopSettings fromXSettings(const XSettings& settings) {
+  DesktopSettings desktop;
+  if (const QVariant font = settings.value("Gtk/FontName");
+      font.userType() == QMetaType::QByteArray) {
+    desktop.reading.font = fontFromPango(QString::fromUtf8(font.toByteArray()));
+  }
+  // GNOME's settings daemon names a high-contrast theme while High Contrast is on.
+  if (const QVariant theme = settings.value("Net/ThemeName");
+      theme.userType() == QMetaType::QByteArray) {
+    desktop.reading.highContrast = theme.toByteArray().startsWith("HighContrast");
+  }
+  const QVariant blinks = settings.value("Net/CursorBlink");
+  const QVariant cycle = settings.value("Net/CursorBlinkTime");
+  if (blinks.userType() == QMetaType::Int && blinks.toInt() == 0) {
+    desktop.cursorFlashTime = 0;
+  } else if (cycle.userType() == QMetaType::Int && cycle.toInt() > 0) {
+    desktop.cursorFlashTime = cycle.toInt();
+  }
+  return desktop;
+}
+
+DesktopSettings fromKdeGlobals(const QStringList& files) {
+  DesktopSettings desktop;
+  bool fontRead = false;
+  bool blinkRead = false;
+  for (const QString& file : files) {
+    const QSettings settings(file, QSettings::IniFormat);
+    // QSettings reads a comma-separated value as a list.
+    if (const QVariant font = settings.value(QStringLiteral("font")); !fontRead && font.isValid()) {
+      desktop.reading.font = fontFromQt(font.toStringList().join(QLatin1Char(',')));
+      fontRead = true;
+    }
+    if (const QVariant rate = settings.value(QStringLiteral("KDE/CursorBlinkRate"));
+        !blinkRead && rate.isValid()) {
+      bool isNumber = false;
+      const int milliseconds = rate.toInt(&isNumber);
+      if (isNumber) {
+        // As Plasma's own programs take it: 0 is steady, others within 0.2 to 2 s.
+        desktop.cursorFlashTime = milliseconds > 0 ? std::clamp(milliseconds, 200, 2000) : 0;
+      }
+      blinkRead = true;
+    }
+  }
+  return desktop;
+}
+
+DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeLike) {
+  DesktopSettings desktop;
+  if (gnomeLike) {
+    const QVariantMap interface = groups.value(QStringLiteral("org.gnome.desktop.interface"));
+    if (const QVariant font = unwrapped(interface.value(QStringLiteral("font-name")));
+        font.userType() == QMetaType::QString) {
+      desktop.reading.font = fontFromPango(font.toString());
+    }
+    if (const QVariant scale = unwrapped(interface.value(QStringLiteral("text-scaling-factor")));
+        scale.userType() == QMetaType::Double && std::isfinite(scale.toDouble()) &&
+        scale.toDouble() > 0) {
+      desktop.reading.textScale = scale.toDouble();
+    }
+    const QVariant blinks = unwrapped(interface.value(QStringLiteral("cursor-blink")));
+    const QVariant cycle = unwrapped(interface.value(QStringLiteral("cursor-blink-time")));
+    if (blinks.userType() == QMetaType::Bool && !blinks.toBool()) {
+      desktop.cursorFlashTime = 0;
+    } else if (cycle.userType() == QMetaType::Int && cycle.toInt() > 0) {
+      desktop.cursorFlashTime = cycle.toInt();
+    }
+  }
+  const QVariant a11y = unwrapped(groups.value(QStringLiteral("org.gnome.desktop.a11y.interface"))
+                                      .value(QStringLiteral("high-contrast")));
+  // 1 is "higher contrast" (org.freedesktop.portal.Settings).
+  const QVariant contrast = unwrapped(
+      groups.value(QStringLiteral("org.freedesktop.appearance")).value(QStringLiteral("contrast")));
+  desktop.reading.highContrast = (a11y.userType() == QMetaType::Bool && a11y.toBool()) ||
+                                 (contrast.userType() == QMetaType::UInt && contrast.toUInt() == 1);
+  return desktop;
+}
+
+}  // namespace desktop_formats
+
+namespace {
+
+using desktop_formats::fromPortal;
+
+QList<QByteArray> currentDesktops() {
+  return qgetenv("XDG_CURRENT_DESKTOP").toUpper().split(':');
+}
+
+// The desktops whose settings are GNOME's (the desktops for which Qt would load its
+// GTK theme plugin).
+bool gnomeLike(const QList<QByteArray>& desktops) {
+  static constexpr std::array names{"GNOME", "X-CINNAMON", "CINNAMON", "PANTHEON", "UNITY",
+                                    "MATE",  "XFCE",       "LXDE",     "BUDGIE"};
+  return std::ranges::any_of(desktops, [](const QByteArray& desktop) {
+    return std::ranges::any_of(names, [&](const char* name) { return desktop == name; });
+  });
+}
+
+// Read on Qt's own X connection: a few round trips, no events selected, nothing kept.
+std::optional<desktop_formats::XSettings> readXSettings() {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) {
+    return std::nullopt;
+  }
+  // The settings of the display's first screen: programs are shown there on all but
+  // the rare X servers that run a screen per monitor.
+  const auto atom = [connection](std::string_view name) {
+    return xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data());
+  };
+  const xcb_intern_atom_cookie_t selectionCookie = atom("_XSETTINGS_S0");
+  const xcb_intern_atom_cookie_t propertyCookie = atom("_XSETTINGS_SETTINGS");
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> selection(
+      xcb_intern_atom_reply(connection, selectionCookie, nullptr), &std::free);
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> property(
+      xcb_intern_atom_reply(connection, propertyCookie, nullptr), &std::free);
+  if (!selection || !property || selection->atom == XCB_ATOM_NONE ||
+      property->atom == XCB_ATOM_NONE) {
+    return std::nullopt;  // no settings manager has ever run on this display
+  }
+  const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+      xcb_get_selection_owner_reply(connection,
+                                    xcb_get_selection_owner(connection, selection->atom), nullptr),
+      &std::free);
+  if (!owner || owner->owner == XCB_WINDOW_NONE) {
+    return std::nullopt;
+  }
+  // Far more than any settings manager writes (a few kilobytes).
+  constexpr std::uint32_t longest = 64 * 1024;
+  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> settings(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, owner->owner, property->atom,
+                                              property->atom, 0, longest / 4),
+                             nullptr),
+      &std::free);
+  if (!settings || settings->format != 8 || settings->bytes_after != 0) {
+    return std::nullopt;
+  }
+  return desktop_formats::parseXSettings(
+      QByteArrayView(static_cast<const char*>(xcb_get_property_value(settings.get())),
+                     xcb_get_property_value_length(settings.get())));
+}
+
+// The font of the platform theme that the user named.
+DesktopSettings fromNamedTheme() {
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  DesktopSettings desktop;
+  if (font.pointSizeF() > 0 && !font.family().isEmpty()) {
+    desktop.reading.font =
+        InterfaceFont{.family = font.family().toStdString(), .points = font.pointSizeF()};
+  }
+  return desktop;
+}
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+
+// How long the first frame waits for a portal that the session bus is starting:
+// about twice what it took on a quiet machine (0.7 s).
+constexpr std::chrono::milliseconds portalPatience{1500};
+
+}  // namespace
+
+// The desktop's settings portal: asked once for every group wanted, then told of
+// each change. Its answer is awaited where it is the session's source; elsewhere it
+// is asked only if it already runs, for its contrast setting.
+class DesktopSettingsReader::Portal final : public QObject {
+  Q_OBJECT
+
+ public:
+  Portal(DesktopSettingsReader& reader, bool gnomeLike, bool startIt)
+      : _reader(reader), _gnomeLike(gnomeLike), _bus(QDBusConnection::sessionBus()) {
+    if (!_bus.isConnected()) {
+      return;
+    }
+    QDBusMessage readAll = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings,
+                                                          QStringLiteral("ReadAll"));
+    readAll << QStringList{QStringLiteral("org.gnome.desktop.interface"),
+                           QStringLiteral("org.gnome.desktop.a11y.interface"),
+                           QStringLiteral("org.freedesktop.appearance")};
+    readAll.setAutoStartService(startIt);
+    _readAll = readAll;
+    _asked = _bus.asyncCall(readAll, static_cast<int>(portalPatience.count()));
+  }
+
+  // Waits for the first answer, if any is awaited.
+  void settle() {
+    if (!_asked) {
+      return;
+    }
+    QDBusPendingCall asked = *std::exchange(_asked, std::nullopt);
+    asked.waitForFinished();
+    if (asked.isError() && asked.error().type() == QDBusError::NoReply) {
+      // Still starting: its answer, when it comes, is a change.
+      _late = std::make_unique<QDBusPendingCallWatcher>(_bus.asyncCall(_readAll), this);
+      connect(_late.get(), &QDBusPendingCallWatcher::finished, this, [this] {
+        take(*_late);
+        _reader.tell();
+      });
+      return;
+    }
+    take(asked);
+  }
+
+  [[nodiscard]] DesktopSettings settings() const { return fromPortal(_groups, _gnomeLike); }
+
+ private slots:
+  void settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    _groups[group].insert(key, value.variant());
+    _reader.tell();
+  }
+
+ private:
+  void take(const QDBusPendingCall& answer) {
+    const QDBusMessage reply = answer.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+      return;
+    }
+    const auto argument = reply.arguments().constFirst().value<QDBusArgument>();
+    argument >> _groups;
+    // Changes from now on; the string-based connect is the only one QtDBus has.
+    _bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
+                 SLOT(settingChanged(QString, QString, QDBusVariant)));
+  }
+
+  DesktopSettingsReader& _reader;
+  bool _gnomeLike;
+  QDBusConnection _bus;
+  QDBusMessage _readAll;
+  std::optional<QDBusPendingCall> _asked;
+  std::unique_ptr<QDBusPendingCallWatcher> _late;
+  QMap<QString, QVariantMap> _groups;
+};
+
+DesktopSettingsReader::DesktopSettingsReader(QObject* parent) : QObject(parent) {
+  const QString platform = QGuiApplication::platformName();
+  const bool x11 = platform == QLatin1StringView("xcb");
+  const bool wayland = platform.startsWith(QLatin1StringView("wayland"));
+  if (!x11 && !wayland) {
+    return;  // offscreen, or a framebuffer: no desktop
+  }
+  const QList<QByteArray> desktops = currentDesktops();
+  bool portalIsTheSource = false;
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME")) {
+    _own = fromNamedTheme();
+  } else if (desktops.contains("KDE")) {
+    _own = desktop_formats::fromKdeGlobals(QStandardPaths::locateAll(
+        QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals")));
+  } else if (x11) {
+    if (const auto settings = readXSettings()) {
+      _own = desktop_formats::fromXSettings(*settings);
+    }
+  } else {
+    portalIsTheSource = gnomeLike(desktops);
+  }
+  _portal = std::make_unique<Portal>(*this, portalIsTheSource, portalIsTheSource);
+}
+
+DesktopSettingsReader::~DesktopSettingsReader() = default;
+
+DesktopSettings DesktopSettingsReader::settings() {
+  if (_portal) {
+    _portal->settle();
+  }
+  _told = combined();
+  return _told;
+}
+
+DesktopSettings DesktopSettingsReader::combined() const {
+  DesktopSettings desktop = _own;
+  if (_portal) {
+    const DesktopSettings portal = _portal->settings();
+    if (portal.reading.font) {
+      desktop.reading.font = portal.reading.font;
+    }
+    if (portal.reading.textScale != 1.0) {
+      desktop.reading.textScale = portal.reading.textScale;
+    }
+    if (portal.cursorFlashTime) {
+      desktop.cursorFlashTime = portal.cursorFlashTime;
+    }
+    desktop.reading.highContrast = desktop.reading.highContrast || portal.reading.highContrast;
+  }
+  return desktop;
+}
+
+void DesktopSettingsReader::tell() {
+  const DesktopSettings now = combined();
+  if (now != _told) {
+    _told = now;
+    emit changed(now);
+  }
+}
+
+}  // namespace ui::qt
+
+#include "desktop_settings.moc"
