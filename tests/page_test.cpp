@@ -16,6 +16,9 @@
 
 #include "page.h"
 #include "ui/probe.h"
+#include "ui/theme.h"
+
+Q_DECLARE_METATYPE(ui::ReadingSettings)
 
 class PageTest : public QObject {
   Q_OBJECT
@@ -38,6 +41,9 @@ class PageTest : public QObject {
   void keyboardPressesTheButton();
   void accessibleNamesAndRoles();
   void pageIsEnglishLeftToRight();
+  void readingSettingsReachEveryText_data();
+  void readingSettingsReachEveryText();
+  void changedReadingSettingsKeepWhatWasTyped();
 };
 
 namespace {
@@ -458,6 +464,96 @@ void PageTest::pageIsEnglishLeftToRight() {
   QCOMPARE(page.window->layoutDirection(), Qt::LeftToRight);
   // Left to right: the button stays in the bottom-right corner.
   QVERIFY(page.button->mapTo(page.window, QPoint(0, 0)).x() > page.window->width() / 2);
+}
+
+namespace {
+
+ui::ReadingSettings serif18() {
+  return ui::ReadingSettings{.font = ui::InterfaceFont{.family = "DejaVu Serif", .points = 18}};
+}
+
+// The page's texts as Qt resolves their fonts on the widgets: pixel size and face.
+struct Texts {
+  int title;
+  int line;
+  int count;
+  int field;
+  QString face;
+};
+
+Texts textsOf(const Page& page) {
+  return {page.title->fontInfo().pixelSize(), page.line->fontInfo().pixelSize(),
+          page.count->fontInfo().pixelSize(), page.field->fontInfo().pixelSize(),
+          page.line->fontInfo().family()};
+}
+
+}  // namespace
+
+// 18 pt is 24 px at 96 px to the inch; the title and the count keep their designed
+// proportion to the line (20 and 28 to 14), and everything takes the desktop's face.
+void PageTest::readingSettingsReachEveryText_data() {
+  QTest::addColumn<ui::ReadingSettings>("reading");
+  QTest::addColumn<int>("title");
+  QTest::addColumn<int>("line");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QString>("face");
+  QTest::newRow("as designed") << ui::ReadingSettings{} << 20 << 14 << 28 << "DejaVu Sans";
+  QTest::newRow("DejaVu Serif 18") << serif18() << 34 << 24 << 48 << "DejaVu Serif";
+  QTest::newRow("Large Text") << ui::ReadingSettings{.textScale = 1.5} << 30 << 21 << 42
+                              << "DejaVu Sans";
+}
+
+void PageTest::readingSettingsReachEveryText() {
+  QFETCH(ui::ReadingSettings, reading);
+  QFETCH(int, title);
+  QFETCH(int, line);
+  QFETCH(int, count);
+  QFETCH(QString, face);
+  ui::qt::ElementTree tree(app::MyApp{}, nullptr, reading);
+  tree.window()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
+  const Page page = Page::find(tree.window());
+  QVERIFY2(page, qPrintable(page.error));
+  const Texts texts = textsOf(page);
+  QCOMPARE(texts.title, title);
+  QCOMPARE(texts.line, line);
+  QCOMPARE(texts.count, count);
+  QCOMPARE(texts.field, line);
+  QCOMPARE(texts.face, face);
+  // Nothing is cut: every label has the room its text needs, and the window the
+  // room its page needs.
+  for (const QLabel* label : {page.title, page.line, page.count}) {
+    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->text()));
+  }
+  QVERIFY(tree.window()->width() >= tree.window()->minimumSizeHint().width());
+}
+
+// The user sets a larger font and back while the program runs: the texts follow at
+// once, and the field keeps its text, caret and focus, since nothing is made anew.
+void PageTest::changedReadingSettingsKeepWhatWasTyped() {
+  ui::qt::ElementTree tree(app::MyApp{});
+  tree.window()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
+  const Page before = Page::find(tree.window());
+  QVERIFY2(before, qPrintable(before.error));
+  before.field->setFocus();
+  typeText(before.field, QStringLiteral("kept as typed"));
+  before.field->setCursorPosition(4);
+
+  for (const ui::ReadingSettings& reading : {serif18(), ui::ReadingSettings{}}) {
+    tree.setReading(reading);
+    Page::nextFrame();
+    const Page after = Page::find(tree.window());
+    QVERIFY2(after, qPrintable(after.error));
+    QCOMPARE(after.field, before.field);
+    QCOMPARE(after.line, before.line);
+    QCOMPARE(after.field->text(), QStringLiteral("kept as typed"));
+    QCOMPARE(after.field->cursorPosition(), 4);
+    QVERIFY(after.field->hasFocus());
+    QCOMPARE(textsOf(after).line, reading.font ? 24 : 14);
+    QCOMPARE(textsOf(after).count, reading.font ? 48 : 28);
+  }
 }
 
 QTEST_MAIN(PageTest)

@@ -1,14 +1,18 @@
-// The theme against WCAG 2.2 AA: every pair of colours that the page draws, for
-// families from light to deep, and the contrast formula itself.
+// The theme against WCAG 2.2: every pair of colours that the page draws, for
+// families from light to deep, at AA and, with high contrast asked for, at AAA, at
+// every text size the user's reading settings can give; the sizes those settings
+// give; and the contrast formula itself.
 
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "ui/theme.h"
 
 Q_DECLARE_METATYPE(ui::ColourFamily)
+Q_DECLARE_METATYPE(ui::ReadingSettings)
 
 class ThemeTest : public QObject {
   Q_OBJECT
@@ -20,6 +24,11 @@ class ThemeTest : public QObject {
   void everyDrawnPairMeetsItsMinimum();
   void primaryKeepsTheFamilysLook_data();
   void primaryKeepsTheFamilysLook();
+  void textFollowsTheReadingSettings_data();
+  void textFollowsTheReadingSettings();
+  void nothingSetLeavesTheThemeAsDesigned();
+  void highContrastStaysInTheFamily_data();
+  void highContrastStaysInTheFamily();
 };
 
 namespace {
@@ -69,12 +78,44 @@ constexpr std::array<LargeText, 2> wcagLargeText{{
     {.fromPixels = 18.66, .boldOnly = true},  // 14 pt bold
 }};
 
-double neededFor(const ui::TextStyle& style) {
+// WCAG 2.2's minimum ratios: AA (1.4.3, 1.4.11) and, for high contrast, AAA (1.4.6),
+// with graphics held to 4.5:1 there too.
+struct Level {
+  const char* name;
+  double text;
+  double largeText;
+  double graphics;
+};
+constexpr Level levelAA{.name = "AA", .text = 4.5, .largeText = 3.0, .graphics = 3.0};
+constexpr Level levelAAA{.name = "AAA", .text = 7.0, .largeText = 4.5, .graphics = 4.5};
+
+double neededFor(const ui::TextStyle& style, const Level& level = levelAA) {
   const bool bold = style.weight >= ui::FontWeight::bold;
   const bool large = std::ranges::any_of(wcagLargeText, [&](const LargeText& row) {
     return style.pixelSize >= row.fromPixels && (bold || !row.boldOnly);
   });
-  return large ? 3.0 : 4.5;
+  return large ? level.largeText : level.text;
+}
+
+ui::ReadingSettings font(const char* family, double points) {
+  return ui::ReadingSettings{.font = ui::InterfaceFont{.family = family, .points = points}};
+}
+
+// What a user may set: nothing, a small or a large interface font, Large Text,
+// high contrast, and high contrast with large text.
+struct NamedReading {
+  const char* name;
+  ui::ReadingSettings reading;
+};
+std::vector<NamedReading> readings() {
+  ui::ReadingSettings highAndLarge = font("DejaVu Serif", 18);
+  highAndLarge.highContrast = true;
+  return {{"as designed", {}},
+          {"8 pt", font("DejaVu Sans", 8)},
+          {"18 pt", font("DejaVu Serif", 18)},
+          {"Large Text", ui::ReadingSettings{.textScale = 1.5}},
+          {"high contrast", ui::ReadingSettings{.highContrast = true}},
+          {"high contrast, 18 pt", highAndLarge}};
 }
 
 }  // namespace
@@ -107,31 +148,37 @@ void ThemeTest::everyDrawnPairMeetsItsMinimum_data() {
   QTest::addColumn<uint>("background");
   QTest::addColumn<double>("needed");
   for (const NamedFamily& named : families()) {
-    const ui::Theme theme = ui::Theme::fromPrimaryFamily(named.family);
-    const auto row = [&](const char* what, ui::Colour foreground, ui::Colour background,
-                         double needed) {
-      QTest::addRow("%s: %s", named.name, what) << foreground.rgb << background.rgb << needed;
-    };
-    row("top bar title on the bar", theme.text.topBarTitle.colour, theme.primary,
-        neededFor(theme.text.topBarTitle));
-    row("body text on the surface", theme.text.body.colour, theme.surface,
-        neededFor(theme.text.body));
-    row("headline on the surface", theme.text.mediumHeadline.colour, theme.surface,
-        neededFor(theme.text.mediumHeadline));
-    row("hint on the field", theme.hint, theme.surface, neededFor(theme.text.body));
-    row("selected text on the selection", theme.onSelection, theme.selection,
-        neededFor(theme.text.body));
-    row("field outline against the surface", theme.outline, theme.surface, 3.0);
-    const std::array<DiscState, 3> states{{{"at rest", theme.primary},
-                                           {"hovered", theme.primaryHover},
-                                           {"pressed", theme.primaryPressed}}};
-    for (const auto& [state, disc] : states) {
-      const QByteArray icon = QByteArray("add icon on the disc, ") + state;
-      const QByteArray edge = QByteArray("button's edge against the surface, ") + state;
-      row(icon.constData(), theme.onPrimary, disc, 3.0);
-      row(edge.constData(), theme.actionButtonBoundary.value_or(disc), theme.surface, 3.0);
+    for (const NamedReading& user : readings()) {
+      const ui::Theme theme = ui::Theme::fromPrimaryFamily(named.family).forReading(user.reading);
+      const Level& level = user.reading.highContrast ? levelAAA : levelAA;
+      const auto row = [&](const char* what, ui::Colour foreground, ui::Colour background,
+                           double needed) {
+        QTest::addRow("%s, %s, %s: %s", named.name, user.name, level.name, what)
+            << foreground.rgb << background.rgb << needed;
+      };
+      row("top bar title on the bar", theme.text.topBarTitle.colour, theme.primary,
+          neededFor(theme.text.topBarTitle, level));
+      row("body text on the surface", theme.text.body.colour, theme.surface,
+          neededFor(theme.text.body, level));
+      row("headline on the surface", theme.text.mediumHeadline.colour, theme.surface,
+          neededFor(theme.text.mediumHeadline, level));
+      row("hint on the field", theme.hint, theme.surface, neededFor(theme.text.body, level));
+      row("selected text on the selection", theme.onSelection, theme.selection,
+          neededFor(theme.text.body, level));
+      row("field outline against the surface", theme.outline, theme.surface, level.graphics);
+      const std::array<DiscState, 3> states{{{"at rest", theme.primary},
+                                             {"hovered", theme.primaryHover},
+                                             {"pressed", theme.primaryPressed}}};
+      for (const auto& [state, disc] : states) {
+        const QByteArray icon = QByteArray("add icon on the disc, ") + state;
+        const QByteArray edge = QByteArray("button's edge against the surface, ") + state;
+        row(icon.constData(), theme.onPrimary, disc, level.graphics);
+        row(edge.constData(), theme.actionButtonBoundary.value_or(disc), theme.surface,
+            level.graphics);
+      }
+      row("focus indicator where the surface showed", theme.focusIndicator, theme.surface,
+          level.graphics);
     }
-    row("focus indicator where the surface showed", theme.focusIndicator, theme.surface, 3.0);
   }
 }
 
@@ -180,6 +227,91 @@ void ThemeTest::primaryKeepsTheFamilysLook() {
   QVERIFY(theme.primaryHover != theme.primary);
   QVERIFY(theme.primaryPressed != theme.primary);
   QVERIFY(theme.primaryPressed != theme.primaryHover);
+}
+
+// The body takes the desktop's font at its size (4/3 px to the point at 96 px to the
+// inch), times Large Text; the title and the headline keep their proportion to the
+// body as designed (20 and 28 to 14), rounded to whole pixels; all take its face.
+void ThemeTest::textFollowsTheReadingSettings_data() {
+  QTest::addColumn<ui::ReadingSettings>("reading");
+  QTest::addColumn<int>("body");
+  QTest::addColumn<int>("title");
+  QTest::addColumn<int>("headline");
+  QTest::addColumn<QString>("family");
+  QTest::newRow("nothing set") << ui::ReadingSettings{} << 14 << 20 << 28 << "";
+  QTest::newRow("DejaVu Serif 18: 24 px")
+      << font("DejaVu Serif", 18) << 24 << 34 << 48 << "DejaVu Serif";
+  QTest::newRow("Cantarell 11: 14.67 px") << font("Cantarell", 11) << 15 << 21 << 30 << "Cantarell";
+  QTest::newRow("Sans 9: 12 px") << font("Sans", 9) << 12 << 17 << 24 << "Sans";
+  QTest::newRow("Large Text alone")
+      << ui::ReadingSettings{.textScale = 1.5} << 21 << 30 << 42 << "";
+  ui::ReadingSettings largeEleven = font("Cantarell", 11);
+  largeEleven.textScale = 1.5;
+  QTest::newRow("Cantarell 11, Large Text: 22 px") << largeEleven << 22 << 31 << 44 << "Cantarell";
+  QTest::newRow("a font of no size") << font("Sans", 0) << 14 << 20 << 28 << "";
+  QTest::newRow("a font of a size that is no number")
+      << font("Sans", std::numeric_limits<double>::quiet_NaN()) << 14 << 20 << 28 << "";
+}
+
+void ThemeTest::textFollowsTheReadingSettings() {
+  QFETCH(ui::ReadingSettings, reading);
+  QFETCH(int, body);
+  QFETCH(int, title);
+  QFETCH(int, headline);
+  QFETCH(QString, family);
+  const ui::Theme designed = ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue());
+  const ui::Theme theme = designed.forReading(reading);
+  QCOMPARE(theme.text.body.pixelSize, body);
+  QCOMPARE(theme.text.topBarTitle.pixelSize, title);
+  QCOMPARE(theme.text.mediumHeadline.pixelSize, headline);
+  for (const ui::TextStyle* style :
+       {&theme.text.body, &theme.text.topBarTitle, &theme.text.mediumHeadline}) {
+    QCOMPARE(QString::fromStdString(style->family), family);
+  }
+  // The weights stay as designed, and so do the colours: text only grows or shrinks.
+  QCOMPARE(theme.text.body.weight, designed.text.body.weight);
+  QCOMPARE(theme.text.topBarTitle.weight, designed.text.topBarTitle.weight);
+  QCOMPARE(theme.text.mediumHeadline.weight, designed.text.mediumHeadline.weight);
+  QCOMPARE(theme.primary, designed.primary);
+  QCOMPARE(theme.hint, designed.hint);
+}
+
+void ThemeTest::nothingSetLeavesTheThemeAsDesigned() {
+  for (const NamedFamily& named : families()) {
+    const ui::Theme designed = ui::Theme::fromPrimaryFamily(named.family);
+    QVERIFY2(designed.forReading({}) == designed, named.name);
+  }
+}
+
+// High contrast darkens within the same family, never into another hue: the bar is
+// the family's first shade from 500 on which white reaches 7:1, the button's other
+// states are shades of the family too, each its own.
+void ThemeTest::highContrastStaysInTheFamily_data() {
+  QTest::addColumn<ui::ColourFamily>("family");
+  QTest::addColumn<int>("shade");
+  QTest::addColumn<uint>("onPrimary");
+  QTest::newRow("blue: 900, white") << ui::ColourFamily::blue() << 900 << 0xffffffU;
+  QTest::newRow("indigo: 600, white") << indigo() << 600 << 0xffffffU;
+  QTest::newRow("teal: 900, white") << ui::ColourFamily::teal() << 900 << 0xffffffU;
+  QTest::newRow("yellow: 500, near-black") << ui::ColourFamily::yellow() << 500 << 0x1c1b1fU;
+}
+
+void ThemeTest::highContrastStaysInTheFamily() {
+  QFETCH(ui::ColourFamily, family);
+  QFETCH(int, shade);
+  QFETCH(uint, onPrimary);
+  const ui::Theme theme =
+      ui::Theme::fromPrimaryFamily(family).forReading(ui::ReadingSettings{.highContrast = true});
+  QCOMPARE(theme.primary, family.shade(shade));
+  QCOMPARE(theme.onPrimary.rgb, onPrimary);
+  const auto& shades = family.shades;
+  QVERIFY(std::ranges::find(shades, theme.primaryHover) != shades.end());
+  QVERIFY(std::ranges::find(shades, theme.primaryPressed) != shades.end());
+  QVERIFY(theme.primaryHover != theme.primary);
+  QVERIFY(theme.primaryPressed != theme.primary);
+  QVERIFY(theme.primaryPressed != theme.primaryHover);
+  // The hint stays lighter than typed text, so that it still reads as a hint.
+  QVERIFY(theme.hint.luminance() > theme.onSurface.luminance());
 }
 
 QTEST_APPLESS_MAIN(ThemeTest)

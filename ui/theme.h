@@ -73,7 +73,7 @@ struct InterfaceFont {
 // What the user set on the desktop to read the screen by. The default, nothing set,
 // leaves a theme exactly as it was designed.
 struct ReadingSettings {
-  std::optional<InterfaceFont> font;  // the interface font, if the desktop names one
+  std::optional<InterfaceFont> font{};  // the interface font, if the desktop names one
   // Text scaling that the window system does not apply itself (GNOME's Large Text
   // on Wayland; on X11 it arrives as the display's resolution and scales everything).
   double textScale = 1.0;

@@ -467,13 +467,12 @@ class DesktopSettingsReader::Portal final : public QObject {
 
   [[nodiscard]] DesktopSettings settings() const { return fromPortal(_groups, _gnomeLike); }
 
- private slots:
-  void settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+ private:
+  Q_SLOT void settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
     _groups[group].insert(key, value.variant());
     _reader.tell();
   }
 
- private:
   void take(const QDBusPendingCall& answer) {
     const QDBusMessage reply = answer.reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
