@@ -72,11 +72,12 @@ void holdUntilStarted(QtMsgType type, const QMessageLogContext& /*context*/,
 
 QtMessageHandler previousHandler = nullptr;
 
-// The page draws with Fusion in its own theme's colours and text sizes, so a
-// desktop theme plugin has nothing to give it. On GTK-based desktops Qt would load
-// the GTK 3 theme, which starts GTK itself before the first frame. Fonts still
-// come from the desktop's fontconfig set-up; a theme named in
-// QT_QPA_PLATFORMTHEME is still loaded.
+// The page draws with Fusion in its own theme's colours, so of a desktop theme
+// plugin it needs only the user's reading settings (the interface font, Large
+// Text, high contrast, the caret's blink), which the layer's host reads where the
+// session keeps them, for a fraction of the cost. On GTK-based desktops Qt would
+// load the GTK 3 theme for them, which starts GTK itself before the first frame. A
+// theme named in QT_QPA_PLATFORMTHEME is still loaded, and then followed.
 void skipDesktopThemePlugin() {
   if (!isSet("QT_QPA_PLATFORMTHEME")) {
     QGuiApplication::setDesktopSettingsAware(false);

@@ -1,5 +1,7 @@
 #include "ui/qt/desktop_settings.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -7,6 +9,8 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -21,7 +25,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include <xcb/xcb.h>
@@ -358,50 +364,156 @@ bool gnomeLike(const QList<QByteArray>& desktops) {
   });
 }
 
-// Read on Qt's own X connection: a few round trips, no events selected, nothing kept.
-std::optional<desktop_formats::XSettings> readXSettings() {
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-  if (connection == nullptr) {
-    return std::nullopt;
+template <class Reply>
+using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+}  // namespace
+
+// The display's XSETTINGS, read on Qt's own X connection (a few round trips), and
+// read again when the settings manager changes them or another takes its place:
+// the manager's window is watched for its property, and the root window for the
+// message that a new manager sends.
+class DesktopSettingsReader::XSettingsSource final : public QAbstractNativeEventFilter {
+ public:
+  XSettingsSource(xcb_connection_t* connection, std::function<void()> changed)
+      : _connection(connection),
+        _root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+        _changed(std::move(changed)) {
+    // The settings of the display's first screen: programs are shown there on all
+    // but the rare X servers that run a screen per monitor.
+    const xcb_intern_atom_cookie_t selection = intern("_XSETTINGS_S0");
+    const xcb_intern_atom_cookie_t property = intern("_XSETTINGS_SETTINGS");
+    const xcb_intern_atom_cookie_t manager = intern("MANAGER");
+    _selection = atom(selection);
+    _property = atom(property);
+    _manager = atom(manager);
+    // A new manager announces itself to the root window's structure listeners. Qt's
+    // own listening there is kept: the mask is added to, not replaced.
+    const XReply<xcb_get_window_attributes_reply_t> root(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, _root),
+                                        nullptr),
+        &std::free);
+    if (root != nullptr && (root->your_event_mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY) == 0) {
+      const std::uint32_t mask = root->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+      xcb_change_window_attributes(connection, _root, XCB_CW_EVENT_MASK, &mask);
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
   }
-  // The settings of the display's first screen: programs are shown there on all but
-  // the rare X servers that run a screen per monitor.
-  const auto atom = [connection](std::string_view name) {
-    return xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data());
-  };
-  const xcb_intern_atom_cookie_t selectionCookie = atom("_XSETTINGS_S0");
-  const xcb_intern_atom_cookie_t propertyCookie = atom("_XSETTINGS_SETTINGS");
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> selection(
-      xcb_intern_atom_reply(connection, selectionCookie, nullptr), &std::free);
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> property(
-      xcb_intern_atom_reply(connection, propertyCookie, nullptr), &std::free);
-  if (!selection || !property || selection->atom == XCB_ATOM_NONE ||
-      property->atom == XCB_ATOM_NONE) {
-    return std::nullopt;  // no settings manager has ever run on this display
+  XSettingsSource(const XSettingsSource&) = delete;
+  XSettingsSource& operator=(const XSettingsSource&) = delete;
+  ~XSettingsSource() override {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      application->removeNativeEventFilter(this);
+    }
   }
-  const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-      xcb_get_selection_owner_reply(connection,
-                                    xcb_get_selection_owner(connection, selection->atom), nullptr),
-      &std::free);
-  if (!owner || owner->owner == XCB_WINDOW_NONE) {
-    return std::nullopt;
+
+  // The manager's settings now; none where no manager runs.
+  std::optional<desktop_formats::XSettings> read() {
+    const XReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(_connection, xcb_get_selection_owner(_connection, _selection),
+                                      nullptr),
+        &std::free);
+    _owner = owner != nullptr ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+    if (_owner == XCB_WINDOW_NONE) {
+      return std::nullopt;
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(_connection, _owner, XCB_CW_EVENT_MASK, &mask);
+    // Far more than any settings manager writes (a few kilobytes).
+    constexpr std::uint32_t longest = 64 * 1024;
+    const XReply<xcb_get_property_reply_t> settings(
+        xcb_get_property_reply(
+            _connection,
+            xcb_get_property(_connection, 0, _owner, _property, _property, 0, longest / 4),
+            nullptr),
+        &std::free);
+    if (!settings || settings->format != 8 || settings->bytes_after != 0) {
+      return std::nullopt;
+    }
+    return desktop_formats::parseXSettings(
+        QByteArrayView(static_cast<const char*>(xcb_get_property_value(settings.get())),
+                       xcb_get_property_value_length(settings.get())));
   }
-  // Far more than any settings manager writes (a few kilobytes).
-  constexpr std::uint32_t longest = 64 * 1024;
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> settings(
-      xcb_get_property_reply(connection,
-                             xcb_get_property(connection, 0, owner->owner, property->atom,
-                                              property->atom, 0, longest / 4),
-                             nullptr),
-      &std::free);
-  if (!settings || settings->format != 8 || settings->bytes_after != 0) {
-    return std::nullopt;
+
+  // Sees every event of Qt's connection; takes none of them away from Qt.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "xcb_generic_event_t") {
+      return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    bool news = false;
+    switch (event->response_type & ~0x80U) {
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        news = notify->window == _owner && notify->atom == _property;
+        break;
+      }
+      case XCB_DESTROY_NOTIFY:
+        news = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == _owner;
+        break;
+      case XCB_CLIENT_MESSAGE: {
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        news = client->window == _root && client->type == _manager && client->format == 32 &&
+               client->data.data32[1] == _selection;
+        break;
+      }
+      default:
+        break;
+    }
+    if (news) {
+      // Read outside of Qt's handling of its events.
+      QMetaObject::invokeMethod(QCoreApplication::instance(), _changed, Qt::QueuedConnection);
+    }
+    return false;
   }
-  return desktop_formats::parseXSettings(
-      QByteArrayView(static_cast<const char*>(xcb_get_property_value(settings.get())),
-                     xcb_get_property_value_length(settings.get())));
-}
+
+ private:
+  xcb_intern_atom_cookie_t intern(std::string_view name) {
+    return xcb_intern_atom(_connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
+  }
+  xcb_atom_t atom(xcb_intern_atom_cookie_t cookie) {
+    const XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(_connection, cookie, nullptr),
+                                                &std::free);
+    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+
+  xcb_connection_t* _connection;
+  xcb_window_t _root;
+  std::function<void()> _changed;
+  xcb_atom_t _selection = XCB_ATOM_NONE;
+  xcb_atom_t _property = XCB_ATOM_NONE;
+  xcb_atom_t _manager = XCB_ATOM_NONE;
+  xcb_window_t _owner = XCB_WINDOW_NONE;
+};
+
+// kdeglobals, the user's and the system's, read again whenever one is written.
+class DesktopSettingsReader::KdeSource final {
+ public:
+  explicit KdeSource(std::function<void()> changed)
+      : _files(QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation,
+                                         QStringLiteral("kdeglobals"))) {
+    if (!_files.isEmpty()) {
+      _watcher.addPaths(_files);
+    }
+    QObject::connect(&_watcher, &QFileSystemWatcher::fileChanged, &_watcher,
+                     [this, changed = std::move(changed)](const QString& path) {
+                       // Written anew and renamed into place, the file is another
+                       // one, which the watcher no longer watches.
+                       if (QFileInfo::exists(path) && !_watcher.files().contains(path)) {
+                         _watcher.addPath(path);
+                       }
+                       changed();
+                     });
+  }
+
+  [[nodiscard]] DesktopSettings read() const { return desktop_formats::fromKdeGlobals(_files); }
+
+ private:
+  QStringList _files;  // the user's first
+  QFileSystemWatcher _watcher;
+};
+
+namespace {
 
 // The font of the platform theme that the user named.
 DesktopSettings fromNamedTheme() {
@@ -506,11 +618,23 @@ DesktopSettingsReader::DesktopSettingsReader(QObject* parent) : QObject(parent) 
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME")) {
     _own = fromNamedTheme();
   } else if (desktops.contains("KDE")) {
-    _own = desktop_formats::fromKdeGlobals(QStandardPaths::locateAll(
-        QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals")));
+    _kde = std::make_unique<KdeSource>([this] {
+      _own = _kde->read();
+      tell();
+    });
+    _own = _kde->read();
   } else if (x11) {
-    if (const auto settings = readXSettings()) {
-      _own = desktop_formats::fromXSettings(*settings);
+    const auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = native != nullptr ? native->connection() : nullptr) {
+      const auto readXSettings = [this] {
+        const auto settings = _xsettings->read();
+        _own = settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{};
+      };
+      _xsettings = std::make_unique<XSettingsSource>(connection, [this, readXSettings] {
+        readXSettings();
+        tell();
+      });
+      readXSettings();
     }
   } else {
     portalIsTheSource = gnomeLike(desktops);

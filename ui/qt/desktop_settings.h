@@ -56,12 +56,16 @@ class DesktopSettingsReader final : public QObject {
 
  private:
   class Portal;
+  class XSettingsSource;
+  class KdeSource;
 
   [[nodiscard]] DesktopSettings combined() const;
   // Says `changed` if the settings are not those last said.
   void tell();
 
-  DesktopSettings _own;             // from the session's own source
+  DesktopSettings _own;  // from the session's own source, one of:
+  std::unique_ptr<XSettingsSource> _xsettings;
+  std::unique_ptr<KdeSource> _kde;
   std::unique_ptr<Portal> _portal;  // null where none is asked
   DesktopSettings _told;
 };
