@@ -87,9 +87,13 @@ void Host::dropTree() {
 // menu) follows it as the page does; a steady or slower caret likewise.
 void Host::follow(const DesktopSettings& settings) {
   QFont font = _ownFont;
-  if (const auto& desktopFont = settings.reading.font) {
+  const auto& desktopFont = settings.reading.font;
+  if (desktopFont) {
     font.setFamily(QString::fromStdString(desktopFont->family));
-    font.setPointSizeF(desktopFont->points * settings.reading.textScale);
+  }
+  const double points = desktopFont ? desktopFont->points : _ownFont.pointSizeF();
+  if (points > 0) {
+    font.setPointSizeF(points * settings.reading.textScale);
   }
   if (font != QGuiApplication::font()) {
     QGuiApplication::setFont(font);
