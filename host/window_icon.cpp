@@ -41,7 +41,7 @@ QIcon builtInIcon() {
 }
 
 // The theme's pictures of the icon up to the largest size offered; a theme that has
-// only larger ones (or only a scalable one) gives one picture at that size.
+// only larger ones gives one picture at that size, scaled down by Qt.
 QIcon themeIconUpToLargestSize(const QIcon& themed) {
   QIcon icon;
   for (const QSize& size : themed.availableSizes()) {
@@ -65,7 +65,7 @@ void setApplicationIcon() {
   const bool inTheme = !themed.isNull() && !themed.availableSizes().isEmpty();
   QGuiApplication::setWindowIcon(inTheme ? themeIconUpToLargestSize(themed) : builtInIcon());
 #ifdef __GLIBC__
-  // Parsing the theme's index (QSettings builds a map of its 2,500 keys) and
+  // Parsing the theme's index (QSettings builds a map of hicolor's 2,500 keys) and
   // decoding and converting the pictures leave about a megabyte of freed heap
   // scattered between live allocations, where malloc keeps it resident for good;
   // this hands those pages back to the kernel.
@@ -74,7 +74,7 @@ void setApplicationIcon() {
 }
 
 // Reading the icon theme's index (Debian's hicolor one is 55 KB of settings) and
-// handing the X server every size of the icon cost several milliseconds of CPU, as
+// handing the X server the icon's sizes cost several milliseconds of CPU, as
 // much as a tenth of the start-up; none of it is needed for the first frame. So the
 // icon is set just after the first window's first expose, whose painting Qt does
 // while it handles that event.
