@@ -239,6 +239,10 @@ class WindowIcon(harness.ProgramTestCase):
             alpha, *tile = self.at(icon, size, size // 4, size // 4)
             self.assertEqual(alpha, 255)
             self.assertTrue(tile[2] > 200 and tile[0] < 80, "%dx%d: no blue tile: %r" % (size, size, tile))
+        # Decoded by Qt's own PNG reader, without loading the image-format plugins.
+        with open("/proc/%d/maps" % self.app.pid) as maps:
+            plugins = {line.split()[-1] for line in maps if "/imageformats/" in line}
+        self.assertEqual(plugins, set())
 
     def test_the_icon_theme_comes_first(self):
         # An icon of the user's own, where the desktop's icon themes are looked up, at
