@@ -20,9 +20,9 @@ namespace {
 
 // The sizes offered to the window manager in _NET_WM_ICON, each drawn for itself.
 // Window managers and task bars read from 16 px (title bars, window menus) to
-// 128 px (KWin reads 16, 32, 48, 64 and 128; mutter and libwnck scale the nearest
-// larger one down; 24 is a task bar's size), and 16 to 64 also serve the smaller
-// sizes at twice the scale. A 256 px picture would make up most of the property and
+// 128 px (KWin reads 16, 32, 48, 64 and 128; mutter and libwnck scale whichever
+// fits best to their own sizes; 24 is a task bar's size), and 16 to 64 also serve
+// the smaller sizes at twice the scale. A 256 px picture would make up most of the property and
 // of the decoded images that the program keeps, for no window manager that reads it.
 constexpr std::array<int, 6> offeredSizes = {16, 24, 32, 48, 64, 128};
 constexpr int largestOffered = offeredSizes.back();
