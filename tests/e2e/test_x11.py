@@ -228,9 +228,10 @@ class WindowIcon(harness.ProgramTestCase):
 
     def test_the_application_icon_at_1x_and_2x(self):
         icons = self.icons()
-        # A window manager's usual sizes, each drawn for itself and at twice its size.
-        for size in (16, 32, 24, 48, 64, 128):
-            self.assertIn((size, size), icons, "no %dx%d icon among %r" % (size, size, sorted(icons)))
+        # The sizes that window managers and task bars read, each drawn for itself and
+        # at twice its size, and none larger: no window manager reads above 128 px.
+        self.assertEqual(sorted(icons), [(size, size) for size in (16, 24, 32, 48, 64, 128)])
+        for size, _ in icons:
             icon = icons[(size, size)]
             # The action button's white plus in the middle, on the tile's blue.
             alpha, *centre = self.at(icon, size, size // 2, size // 2)
@@ -238,19 +239,34 @@ class WindowIcon(harness.ProgramTestCase):
             alpha, *tile = self.at(icon, size, size // 4, size // 4)
             self.assertEqual(alpha, 255)
             self.assertTrue(tile[2] > 200 and tile[0] < 80, "%dx%d: no blue tile: %r" % (size, size, tile))
+        # Decoded by Qt's own PNG reader, without loading the image-format plugins.
+        with open("/proc/%d/maps" % self.app.pid) as maps:
+            plugins = {line.split()[-1] for line in maps if "/imageformats/" in line}
+        self.assertEqual(plugins, set())
 
     def test_the_icon_theme_comes_first(self):
-        # An icon of the user's own, where the desktop's icon themes are looked up.
-        data_home = os.path.join(self.session.root, "data")
-        apps = os.path.join(data_home, "icons", "hicolor", "32x32", "apps")
-        os.makedirs(apps)
-        with open(os.path.join(apps, "org.corvale.Demo.png"), "wb") as out:
-            out.write(solid_png(32, 32, (0xC0, 0x20, 0x20)))
-        self.session.stop_app()
-        self.session.start_app(extra_env={"XDG_DATA_HOME": data_home})
-        icons = self.icons()
-        self.assertEqual(sorted(icons), [(32, 32)], "the theme's one size, not the built-in ones")
-        self.assertEqual(self.at(icons[(32, 32)], 32, 16, 16), (255, 0xC0, 0x20, 0x20))
+        # An icon of the user's own, where the desktop's icon themes are looked up, at
+        # the theme's sizes; the window is given those up to 128 px.
+        red = (0xC0, 0x20, 0x20)
+        cases = (
+            ("the theme's one size, not the built-in ones", (32,), [(32, 32)]),
+            ("a size above 128 px left out", (32, 256), [(32, 32)]),
+            ("only a larger size: drawn at 128 px", (256,), [(128, 128)]),
+        )
+        for name, sizes, expected in cases:
+            with self.subTest(name):
+                data_home = os.path.join(self.session.root, "data-" + "-".join(map(str, sizes)))
+                for size in sizes:
+                    apps = os.path.join(data_home, "icons", "hicolor", "%dx%d" % (size, size), "apps")
+                    os.makedirs(apps)
+                    with open(os.path.join(apps, "org.corvale.Demo.png"), "wb") as out:
+                        out.write(solid_png(size, size, red))
+                self.session.stop_app()
+                self.session.start_app(extra_env={"XDG_DATA_HOME": data_home})
+                icons = self.icons()
+                self.assertEqual(sorted(icons), expected, name)
+                for size, _ in icons:
+                    self.assertEqual(self.at(icons[(size, size)], size, size // 2, size // 2), (255, *red))
 
 
 if __name__ == "__main__":
