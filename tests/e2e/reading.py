@@ -58,15 +58,23 @@ class Reading:
         left, top, right, bottom = found
         return box[0] + left, box[1] + top, right - left, bottom - top
 
+    def measure(self, image):
+        """The sizes {text: {"width": px, "height": px}} of the page's texts."""
+        return {name: dict(zip(("width", "height"), self.drawn(image, name)[2:])) for name in TEXTS}
+
     def sizes(self, what):
-        """The sizes {text: {"width": px, "height": px}} of the page's texts as drawn
-        now, printed for the record."""
-        image = self.session.settled_screenshot()
-        sizes = {name: dict(zip(("width", "height"), self.drawn(image, name)[2:])) for name in TEXTS}
+        """The sizes of the page's texts as drawn now, printed for the record."""
+        sizes = self.measure(self.session.settled_screenshot())
         print("  %-64s line %3d px tall (%3d wide), count %3d px, title %3d px" % (
             what, sizes["line"]["height"], sizes["line"]["width"], sizes["count"]["height"],
             sizes["title"]["height"]))
         return sizes
+
+    @staticmethod
+    def scaled(sizes, base, ratio, name):
+        """Whether the text is `ratio` times as large as in `base`."""
+        dimension, tolerance = MEASURE[name]
+        return abs(sizes[name][dimension] / base[name][dimension] - ratio) <= ratio * tolerance
 
     def assert_scaled(self, sizes, base, ratio, what):
         """Each text is `ratio` times as large as in `base`, the count still taller

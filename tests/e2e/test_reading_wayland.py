@@ -15,6 +15,7 @@ import os
 import contrast
 import harness
 import reading
+from harness import wait_for
 
 harness.skip_unless("Xvfb", "xdotool", "mutter", "dbus-daemon", "gsettings", "dbus-update-activation-environment",
                     modules=("pyatspi", "PIL", "Xlib", "wcag_contrast_ratio"))
@@ -45,6 +46,7 @@ class GnomeOnWayland(harness.MutterSession):
         across the page's width and down to its bottom (a title bar and frame that
         Qt draws round it are a grey of their own)."""
         width, height = size
+        self.page = None
 
         def place():
             image = self.screenshot()
@@ -127,13 +129,38 @@ class TextOnGnomeWayland(reading.Reading, OnGnomeWayland):
         self.assert_scaled(self.sizes(what), own, reading.points_to_px(18) / reading.OWN_BODY_PX, what)
         self.assert_whole(self.session.settled_screenshot(), what)
 
-    def test_large_text(self):
-        normal = self.sizes("GNOME on Wayland, font-name %r (GNOME's own)" % self.session.gsettings.served(INTERFACE, "font-name"))
+    def test_follows_a_portal_that_starts_with_the_program(self):
+        # As the first program after logging in may find it: the session bus starts
+        # the portal at the program's question.
+        self.start({"XDG_CURRENT_DESKTOP": ""})
+        own = self.measure(self.session.settled_screenshot())
+        self.set(INTERFACE, "font-name", SERIF_18)
+        harness.stop_portal()
+        self.start()
+        ratio = reading.points_to_px(18) / reading.OWN_BODY_PX
+
+        def follows():
+            # The window grows with the text, should the font come after the first frame.
+            self.session.find_page(self.bus.extents(self.window)[2:])
+            sizes = self.measure(self.session.screenshot())
+            return all(self.scaled(sizes, own, ratio, name) for name in reading.TEXTS)
+        wait_for(follows, "the page to take the font %r from a portal that was not running" % SERIF_18)
+        self.sizes("GNOME on Wayland, %r, the portal started by the program" % SERIF_18)
+
+    def test_large_text_at_start_and_while_the_program_runs(self):
+        font = self.session.gsettings.served(INTERFACE, "font-name")
+        normal = self.sizes("GNOME on Wayland, font-name %r (GNOME's own)" % font)
         self.set(INTERFACE, "text-scaling-factor", 1.5)
         self.start()
         what = "GNOME on Wayland, Large Text (text-scaling-factor 1.5)"
         self.assert_scaled(self.sizes(what), normal, 1.5, what)
         self.assert_whole(self.session.settled_screenshot(), what)
+        # Turned off while the program runs, as from the settings panel: the page
+        # follows, as GTK's programs do.
+        self.session.gsettings.set(INTERFACE, "text-scaling-factor", None)
+        wait_for(lambda: all(self.scaled(self.measure(self.session.screenshot()), normal, 1.0, name)
+                             for name in reading.TEXTS),
+                 "the page to go back to its size as Large Text goes off")
 
 
 class CaretOnGnomeWayland(reading.Reading, OnGnomeWayland):
