@@ -612,6 +612,13 @@ def projection(shape):
             [y for y in range(shape.height) if rows.getpixel((0, y)) > 0])
 
 
+def overlap(a, b):
+    """Whether two boxes share a pixel."""
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
 def close_to(colour, expected, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 

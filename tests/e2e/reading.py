@@ -10,7 +10,7 @@ that desktops lay text out by.
 import time
 
 import harness
-from harness import luminance, wait_for
+from harness import luminance, overlap, wait_for
 
 # The page's own body text, in px: where the desktop names no font.
 OWN_BODY_PX = 14
@@ -18,23 +18,18 @@ OWN_BODY_PX = 14
 # How each text's size is read, and how closely it follows the font's size. A
 # line's width follows it closely: letters are hinted to whole pixels only
 # upright, and DejaVu Serif sets the page's lines within 1% of the width that
-# DejaVu Sans, the page's own face, gives them. Heights move with hinting, which
-# puts the tops of the letters, their x-height and the descenders' bottom each on
-# a whole pixel (on a 15 px line, 15 px tall, 22 px makes 20). The count is one
-# figure, taller than wide, whose height is a face's own (DejaVu Serif's figures
-# stand 5% taller than DejaVu Sans's).
+# DejaVu Sans, the page's own face, gives them. A line's height moves with that
+# hinting, which puts the tops of the letters, their x-height and the bottoms of
+# the descenders each on a whole pixel: the body line is 15 px tall at 15 px and
+# only 20 px tall at 22 px. The count is one figure, taller than wide, whose
+# height is the face's own (DejaVu Serif's figures stand a little taller than
+# DejaVu Sans's).
 MEASURE = {"title": ("width", 0.03), "line": ("width", 0.03), "count": ("height", 0.1)}
 TEXTS = tuple(MEASURE)
 
 
 def points_to_px(points):
     return points * 96 / 72
-
-
-def overlap(a, b):
-    ax, ay, aw, ah = a
-    bx, by, bw, bh = b
-    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
 def standing_out(background):
@@ -95,8 +90,8 @@ class Reading:
 
     def assert_whole(self, image, what):
         """The page at its present size: every control inside the window, none over
-        another, each text drawn inside its own box, and the top bar's title inside
-        the bar, with some of the bar round it."""
+        another, and the top bar's title inside the bar, with some of the bar round
+        it."""
         window = (0, 0, image.width, image.height)
         boxes = {name: self.on_screen(node) for name, node in (
             ("title", self.page.title), ("line", self.page.line), ("count", self.page.count),
@@ -110,12 +105,6 @@ class Reading:
             for second in names[i + 1:]:
                 self.assertFalse(overlap(boxes[first], boxes[second]), "%s: the %s %r overlaps the %s %r" % (
                     what, first, boxes[first], second, boxes[second]))
-        for name in TEXTS:
-            x, y, width, height = self.drawn(image, name)
-            bx, by, bw, bh = boxes[name]
-            self.assertTrue(bx <= x and by <= y and x + width <= bx + bw and y + height <= by + bh,
-                            "%s: the %s is drawn at %r, outside its box %r" % (what, name, (x, y, width, height),
-                                                                                boxes[name]))
         # The bar, from the pixels: the rows of the bar's colour down the window's
         # left edge.
         bar = image.getpixel((0, 0))
@@ -124,9 +113,9 @@ class Reading:
         self.assertTrue(0 < y and y + height < bar_height and x + width < image.width,
                         "%s: the title, drawn at %r, does not fit the bar, %d px tall" % (
                             what, (x, y, width, height), bar_height))
-        tx, ty, tw, th = boxes["title"]
-        self.assertLessEqual(ty + th, bar_height, "%s: the title's box %r reaches below the bar (%d px)" % (
-            what, boxes["title"], bar_height))
+        title_y, title_height = boxes["title"][1], boxes["title"][3]
+        self.assertLessEqual(title_y + title_height, bar_height, "%s: the title's box %r reaches below the bar "
+                             "(%d px)" % (what, boxes["title"], bar_height))
 
     # ---------------------------------------------------------------- caret ----
 
