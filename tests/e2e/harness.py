@@ -517,7 +517,11 @@ class GSettings:
         # (instead of keeping the values in its own memory).
         self.env = dict(session.env, GSETTINGS_BACKEND="dconf", **variables)
         self._variables = list(variables)
-        # Before anything starts dconf's service or the portal, so that both take them.
+        # Before dconf's service or the portal starts, so that both take them. A
+        # portal that a program started earlier on the bus (Qt 6.8 asks it for the
+        # desktop's look) serves what it was started for: it is ended, and the next
+        # question starts it anew for this session.
+        stop_portal()
         update_bus_environment(self.env, **variables)
         self._bus = Gio.DBusConnection.new_for_address_sync(
             os.environ["DBUS_SESSION_BUS_ADDRESS"],
