@@ -212,6 +212,7 @@ class XSession(Session):
             raise AssertionError("Xvfb did not start or did not report its display")
         self._processes.append(server)
         self._x = None
+        self._xsettingsd = None
         self.env["DISPLAY"] = self.display
         self.wid = None
 
@@ -226,7 +227,7 @@ class XSession(Session):
 
     def start_app(self, scale=None, extra_env=None):
         # Any earlier window is gone, and the pointer rests off the window.
-        self.xdotool("mousemove", self.SCREEN[0] - 1, self.SCREEN[1] - 1)
+        self.park_pointer()
         app = super().start_app(scale, extra_env)
 
         def window():
@@ -262,6 +263,10 @@ class XSession(Session):
     def move(self, x, y):
         self.xdotool("mousemove", x, y)
 
+    def park_pointer(self):
+        """Moves the pointer to the screen's far corner, off the program's window."""
+        self.move(self.SCREEN[0] - 1, self.SCREEN[1] - 1)
+
     def key(self, *keys):
         self.xdotool("key", "--delay", 30, *keys)
 
@@ -291,6 +296,46 @@ class XSession(Session):
                        for line in resources.strip().splitlines())
         self.x("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", text)
 
+    def serve_xsettings(self, settings):
+        """Serves these XSETTINGS ({"Gtk/FontName": "DejaVu Serif 18", "Net/CursorBlink":
+        0}) on the display as a desktop's settings daemon does, with xsettingsd, for
+        programs started from now on. None ends the daemon: a display with no desktop."""
+        if self._xsettingsd is not None:
+            self._stop(self._xsettingsd)
+            self._processes.remove(self._xsettingsd)
+            self._xsettingsd = None
+            wait_for(lambda: self._xsettings() is None, "the XSETTINGS daemon to leave the display")
+        if settings is None:
+            return
+        config = os.path.join(self.root, "xsettingsd.conf")
+        with open(config, "w") as out:
+            for name, value in settings.items():
+                out.write("%s %s\n" % (name, '"%s"' % value if isinstance(value, str) else value))
+        self._xsettingsd = self._spawn(["xsettingsd", "--config", config],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def served():
+            if self._xsettingsd.poll() is not None:
+                raise AssertionError("xsettingsd exited with %s" % self._xsettingsd.returncode)
+            data = self._xsettings()
+            return data is not None and all(name.encode() in data for name in settings)
+        wait_for(served, "xsettingsd to serve %s" % ", ".join(settings))
+
+    def _xsettings(self):
+        """The XSETTINGS that the display's settings manager serves, as the bytes of
+        its property; None while no manager owns the display's settings."""
+        from Xlib import X, error
+        connection = self.x_display()
+        owner = connection.get_selection_owner(connection.intern_atom("_XSETTINGS_S0"))
+        if owner in (X.NONE, None) or getattr(owner, "id", owner) == X.NONE:
+            return None
+        atom = connection.intern_atom("_XSETTINGS_SETTINGS")
+        try:
+            value = owner.get_full_property(atom, X.AnyPropertyType)
+        except error.XError:
+            return None  # the manager is leaving
+        return bytes(value.value) if value is not None else b""
+
     def x_display(self):
         """This test's own connection to the display (python3-xlib), opened once."""
         if self._x is None:
@@ -313,15 +358,22 @@ class XSession(Session):
         raw = "BGRX" if connection.display.info.image_byte_order == X.LSBFirst else "XRGB"
         return Image.frombytes("RGB", (geometry.width, geometry.height), reply.data, "raw", raw)
 
+    # How long the window must look the same to count as drawn, in seconds: on a
+    # plain X server what the program draws is in the server's pixels at once.
+    SETTLE = 0.0
+
     def settled_screenshot(self, window=None):
-        """The window once two looks in a row agree: what was asked for is drawn."""
-        previous = [None]
+        """The window once two looks in a row agree, SETTLE seconds apart at least:
+        what was asked for is drawn."""
+        first = [None, None]  # the look, and when it was first seen
 
         def stable():
             image = self.screenshot(window)
-            same = previous[0] is not None and image.tobytes() == previous[0].tobytes()
-            previous[0] = image
-            return image if same else None
+            now = time.monotonic()
+            if first[0] is None or image.tobytes() != first[0].tobytes():
+                first[:] = image, now
+                return None
+            return image if now - first[1] >= self.SETTLE else None
 
         return wait_for(stable, "the window to finish drawing")
 
@@ -330,6 +382,186 @@ class XSession(Session):
             self._x.close()
             self._x = None
         super().close()
+
+
+# ------------------------------------------------------------ Wayland ----
+
+def wait_for_socket(process, socket, what, log):
+    def ready():
+        if process.poll() is not None:
+            raise AssertionError("%s exited with %s:\n%s" % (what, process.returncode, log()))
+        return os.path.exists(socket) and os.path.exists(socket + ".lock")
+    wait_for(ready, what + "'s socket")
+
+
+def read_log(path):
+    try:
+        with open(path, errors="replace") as text:
+            return text.read()
+    except OSError:
+        return ""
+
+
+class MutterSession(XSession):
+    """GNOME's compositor nested in the session's X server, with a session bus of
+    its own; the program's window is drawn inside mutter's X window."""
+
+    SOCKET = "wayland-corvale-mutter"
+    OUTPUT = (1024, 768)
+    # mutter shows a program's new frame in its X window a frame or two later.
+    SETTLE = 0.25
+
+    def __init__(self):
+        super().__init__()
+        self.mutter_log = os.path.join(self.root, "mutter.log")
+        read_end, write_end = os.pipe()
+        self.session_bus = self._spawn(["dbus-daemon", "--session", "--nofork",
+                                        "--print-address=%d" % write_end],
+                                       pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise AssertionError("dbus-daemon did not report its address")
+        env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME",
+                   MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % self.OUTPUT)
+        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        with open(self.mutter_log, "w") as log:
+            self.mutter = self._spawn(["mutter", "--nested", "--wayland", "--no-x11",
+                                       "--wayland-display=" + self.SOCKET], env=env,
+                                      stdout=log, stderr=subprocess.STDOUT)
+        wait_for_socket(self.mutter, os.path.join(self.runtime_dir, self.SOCKET), "mutter",
+                        lambda: read_log(self.mutter_log))
+        # mutter's X window, which shows its output.
+        self.wid = wait_for(lambda: self.x("xdotool", "search", "--onlyvisible", "--pid",
+                                           str(self.mutter.pid), check=False).split(),
+                            "mutter's window")[0]
+        self.env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland",
+                        XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+        del self.env["DISPLAY"]
+        # What a desktop session's start-up tells the session bus that its programs
+        # use (here the script's own, not mutter's): the services that the bus
+        # starts on demand, the desktop portal among them (it gives programs the
+        # desktop's settings, the title bar's button layout too), reach this
+        # compositor and serve this desktop. The bus keeps its own runtime
+        # directory, so the display is named by its socket's full path.
+        self.update_bus_environment(WAYLAND_DISPLAY=os.path.join(self.runtime_dir, self.SOCKET),
+                                    XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+
+    def start_app(self, scale=None, extra_env=None):
+        # The program's window is not an X window: only the start itself.
+        return Session.start_app(self, scale, extra_env)
+
+    def park_pointer(self):
+        # The far corner of mutter's output, which draws the pointer: where no
+        # window is put.
+        self.move(self.OUTPUT[0] - 1, self.OUTPUT[1] - 1)
+
+    def x(self, *argv, check=True):
+        return subprocess.run(list(argv), env=dict(self.env, DISPLAY=self.display), check=check,
+                              capture_output=True, text=True, timeout=TIMEOUT).stdout
+
+    def screenshot(self, window=None):
+        # The X tools reach mutter's window on the X server; the program has none.
+        self.env["DISPLAY"] = self.display
+        try:
+            return super().screenshot(window)
+        finally:
+            del self.env["DISPLAY"]
+
+    def update_bus_environment(self, **variables):
+        update_bus_environment(self.env, **variables)
+
+    def close(self):
+        try:
+            # The portal that served this desktop goes with it, and the bus forgets
+            # the display: a later session's program starts a portal of its own.
+            stop_portal(self.env["DBUS_SESSION_BUS_ADDRESS"])
+            self.update_bus_environment(WAYLAND_DISPLAY="", XDG_CURRENT_DESKTOP="", XDG_SESSION_TYPE="")
+        finally:
+            # Whatever mutter's own bus started for it (dconf's service) goes with it.
+            for process in (self.mutter, self.session_bus):
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            super().close()
+
+
+def update_bus_environment(env, **variables):
+    """Sets variables of the environment that the session bus (the one `env` names)
+    gives the services it starts from now on."""
+    subprocess.run(["dbus-update-activation-environment"] + list(variables),
+                   env=dict(env, **variables), check=True, timeout=TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class GSettings:
+    """GNOME's settings as a GNOME session keeps them: GSettings, written through
+    dconf on the script's session bus, and served to programs by the desktop portal
+    (with its GTK back end), which the bus starts for the session's desktop and
+    display, given as `display` (DISPLAY=..., or WAYLAND_DISPLAY=... by its full
+    path). They live in a configuration directory of the session's, never in the
+    user's."""
+
+    PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+              "org.freedesktop.portal.Settings")
+
+    def __init__(self, session, **display):
+        from gi.repository import Gio
+        config = os.path.join(session.root, "config")
+        os.makedirs(config, exist_ok=True)
+        variables = dict(XDG_CONFIG_HOME=config, XDG_CURRENT_DESKTOP="GNOME", **display)
+        # dconf named, so that where its module is missing gsettings says so
+        # (instead of keeping the values in its own memory).
+        self.env = dict(session.env, GSETTINGS_BACKEND="dconf", **variables)
+        self._variables = list(variables)
+        # Before dconf's service or the portal starts, so that both take them. A
+        # portal that a program started earlier on the bus (Qt 6.8 asks it for the
+        # desktop's look) serves what it was started for: it is ended, and the next
+        # question starts it anew for this session.
+        stop_portal()
+        update_bus_environment(self.env, **variables)
+        self._bus = Gio.DBusConnection.new_for_address_sync(
+            os.environ["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        self._schemas = Gio.SettingsSchemaSource.get_default()
+
+    def set(self, schema, key, value):
+        """Sets `key` to a Python value (None: back to its default), then waits until
+        the portal serves it (the first question starts the portal)."""
+        from gi.repository import GLib
+        described = self._schemas.lookup(schema, True)
+        if described is None or not described.has_key(key):
+            raise AssertionError("no GSettings key %s %s here (gsettings-desktop-schemas)" % (schema, key))
+        if value is None:
+            subprocess.run(["gsettings", "reset", schema, key], env=self.env, check=True, timeout=TIMEOUT)
+            value = described.get_key(key).get_default_value().unpack()
+        else:
+            kind = described.get_key(key).get_value_type().dup_string()
+            subprocess.run(["gsettings", "set", schema, key, GLib.Variant(kind, value).print_(False)],
+                           env=self.env, check=True, timeout=TIMEOUT)
+        wait_for(lambda: self.served(schema, key) == value,
+                 "the desktop portal to serve %s %s = %r" % (schema, key, value))
+
+    def served(self, schema, key):
+        """What the portal says the key is; None while it cannot say."""
+        from gi.repository import Gio, GLib
+        try:
+            # Read, not ReadOne, which Debian 12's portal lacks; its answer may come
+            # wrapped in one variant more, which unpacking takes off too.
+            return self._bus.call_sync(*self.PORTAL, "Read", GLib.Variant("(ss)", (schema, key)),
+                                       GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+        except GLib.Error:
+            return None
+
+    def close(self):
+        """Ends the portal and dconf's service, which hold this session's directories,
+        and clears what the bus gives the services it starts."""
+        self._bus.close_sync(None)
+        stop_bus_services(PORTAL_SERVICES + ("ca.desrt.dconf",))
+        update_bus_environment(self.env, **{name: "" for name in self._variables})
 
 
 # ------------------------------------------------------------------ pixels ----
@@ -382,6 +614,13 @@ def projection(shape):
     rows = grey.resize((1, shape.height), Image.BOX)
     return ([x for x in range(shape.width) if columns.getpixel((x, 0)) > 0],
             [y for y in range(shape.height) if rows.getpixel((0, y)) > 0])
+
+
+def overlap(a, b):
+    """Whether two boxes share a pixel."""
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
 def close_to(colour, expected, tolerance=12):
@@ -547,6 +786,9 @@ class ProgramTestCase(unittest.TestCase):
     """One display and bus for the class; a freshly started program for each test."""
 
     SCALE = None
+    # What the program's environment has besides the session's (a desktop's
+    # variables), at every start.
+    ENV = None
 
     @classmethod
     def setUpClass(cls):
@@ -558,9 +800,17 @@ class ProgramTestCase(unittest.TestCase):
         cls.session.close()
 
     def setUp(self):
-        self.app = self.session.start_app(scale=self.SCALE)
         self.addCleanup(self.session.stop_app)
         self.addCleanup(self._keep_look_on_failure)
+        self.start()
+
+    def start(self, extra_env=None):
+        """Starts the program, in place of one that runs, with the class's ENV and
+        `extra_env`, and finds its page."""
+        self.session.stop_app()
+        env = dict(self.ENV or {})
+        env.update(extra_env or {})
+        self.app = self.session.start_app(scale=self.SCALE, extra_env=env)
         self.page = Page(self.bus, self.bus.application(self.app.pid))
         self.window = self.page.title.parent
         while self.window.parent is not None and self.window.parent.getRole() != self.bus.pyatspi.ROLE_APPLICATION:
@@ -625,6 +875,9 @@ def main():
     sys.exit(not program.result.wasSuccessful())
 
 
+PORTAL_SERVICES = ("org.freedesktop.portal.", "org.freedesktop.impl.portal.")
+
+
 def stop_portal(address=None):
     """Ends the desktop portal's services on the session bus (by default the
     script's own) and waits until they have.
@@ -633,6 +886,12 @@ def stop_portal(address=None):
     its document service, which mounts a file system in the bus's runtime
     directory: ended before the bus is, it leaves nothing running or mounted.
     """
+    stop_bus_services(PORTAL_SERVICES, address)
+
+
+def stop_bus_services(prefixes, address=None):
+    """Ends the services on the session bus (by default the script's own) whose
+    names start with one of `prefixes`, and waits until they have."""
     from gi.repository import Gio, GLib
     bus = Gio.DBusConnection.new_for_address_sync(
         address or os.environ["DBUS_SESSION_BUS_ADDRESS"],
@@ -645,7 +904,7 @@ def stop_portal(address=None):
     pids = set()
     try:
         for name in ask("ListNames"):
-            if name.startswith(("org.freedesktop.portal.", "org.freedesktop.impl.portal.")):
+            if name.startswith(prefixes):
                 try:
                     pids.add(ask("GetConnectionUnixProcessID", name))
                 except GLib.Error:
@@ -657,7 +916,7 @@ def stop_portal(address=None):
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-    wait_for(lambda: not any(_running(pid) for pid in pids), "the desktop portal's services to end")
+    wait_for(lambda: not any(_running(pid) for pid in pids), "the services %s to end" % ", ".join(prefixes))
 
 
 def _running(pid):

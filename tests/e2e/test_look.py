@@ -12,7 +12,7 @@ import re
 import shutil
 
 import harness
-from harness import luminance, wait_for
+from harness import luminance, overlap, wait_for
 
 harness.skip_unless("Xvfb", "xdotool", "xprop", modules=("pyatspi", "PIL", "Xlib"))
 
@@ -138,12 +138,6 @@ class Look:
                 for name, amount in natural_ink.items():
                     self.assertAlmostEqual(ink[name], amount, delta=amount * 0.05,
                                            msg="%s is not drawn whole" % name)
-
-
-def overlap(a, b):
-    ax, ay, aw, ah = a
-    bx, by, bw, bh = b
-    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
 def drawn_sizes(image):

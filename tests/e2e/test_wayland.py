@@ -14,12 +14,11 @@
 import os
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 
 import harness
-from harness import TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
+from harness import MutterSession, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, read_log, wait_for, wait_for_socket
 
 harness.skip_unless("weston", "mutter", "dbus-daemon", modules=("pyatspi",))
 
@@ -51,22 +50,6 @@ def qt_version(pid):
         if found:
             return int(found.group(1)), int(found.group(2))
     raise AssertionError("libQt6Core is not mapped")
-
-
-def wait_for_socket(process, socket, what, log):
-    def ready():
-        if process.poll() is not None:
-            raise AssertionError("%s exited with %s:\n%s" % (what, process.returncode, log()))
-        return os.path.exists(socket) and os.path.exists(socket + ".lock")
-    wait_for(ready, what + "'s socket")
-
-
-def read_log(path):
-    try:
-        with open(path, errors="replace") as text:
-            return text.read()
-    except OSError:
-        return ""
 
 
 class WestonSession(harness.Session):
@@ -135,88 +118,6 @@ class OnWeston(InSession):
 
 
 # ------------------------------------------------------------------ mutter ----
-
-class MutterSession(harness.XSession):
-    """GNOME's compositor nested in the session's X server, with a session bus of
-    its own; the program's window is drawn inside mutter's X window."""
-
-    SOCKET = "wayland-corvale-mutter"
-    OUTPUT = (1024, 768)
-
-    def __init__(self):
-        super().__init__()
-        self.mutter_log = os.path.join(self.root, "mutter.log")
-        read_end, write_end = os.pipe()
-        self.session_bus = self._spawn(["dbus-daemon", "--session", "--nofork",
-                                        "--print-address=%d" % write_end],
-                                       pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise AssertionError("dbus-daemon did not report its address")
-        env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME",
-                   MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % self.OUTPUT)
-        env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
-        with open(self.mutter_log, "w") as log:
-            self.mutter = self._spawn(["mutter", "--nested", "--wayland", "--no-x11",
-                                       "--wayland-display=" + self.SOCKET], env=env,
-                                      stdout=log, stderr=subprocess.STDOUT)
-        wait_for_socket(self.mutter, os.path.join(self.runtime_dir, self.SOCKET), "mutter",
-                        lambda: read_log(self.mutter_log))
-        # mutter's X window, which shows its output.
-        self.wid = wait_for(lambda: self.x("xdotool", "search", "--onlyvisible", "--pid",
-                                           str(self.mutter.pid), check=False).split(),
-                            "mutter's window")[0]
-        self.env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland",
-                        XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
-        del self.env["DISPLAY"]
-        # What a desktop session's start-up tells the session bus that its programs
-        # use (here the script's own, not mutter's): the services that the bus
-        # starts on demand, the desktop portal among them (it gives programs the
-        # desktop's settings, the title bar's button layout too), reach this
-        # compositor and serve this desktop. The bus keeps its own runtime
-        # directory, so the display is named by its socket's full path.
-        self.update_bus_environment(WAYLAND_DISPLAY=os.path.join(self.runtime_dir, self.SOCKET),
-                                    XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
-
-    def start_app(self, scale=None, extra_env=None):
-        # The program's window is not an X window: only the start itself.
-        return harness.Session.start_app(self, scale, extra_env)
-
-    def x(self, *argv, check=True):
-        return subprocess.run(list(argv), env=dict(self.env, DISPLAY=self.display), check=check,
-                              capture_output=True, text=True, timeout=harness.TIMEOUT).stdout
-
-    def screenshot(self, window=None):
-        # The X tools reach mutter's window on the X server; the program has none.
-        self.env["DISPLAY"] = self.display
-        try:
-            return super().screenshot(window)
-        finally:
-            del self.env["DISPLAY"]
-
-    def update_bus_environment(self, **variables):
-        subprocess.run(["dbus-update-activation-environment"] + list(variables),
-                       env=dict(self.env, **variables), check=True, timeout=harness.TIMEOUT,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def close(self):
-        try:
-            # The portal that served this desktop goes with it, and the bus forgets
-            # the display: a later session's program starts a portal of its own.
-            harness.stop_portal(self.env["DBUS_SESSION_BUS_ADDRESS"])
-            self.update_bus_environment(WAYLAND_DISPLAY="", XDG_CURRENT_DESKTOP="", XDG_SESSION_TYPE="")
-        finally:
-            # Whatever mutter's own bus started for it (dconf's service) goes with it.
-            for process in (self.mutter, self.session_bus):
-                try:
-                    os.killpg(process.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-            super().close()
-
 
 class OnMutter(InSession):
     SESSION = MutterSession

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLatin1StringView>
 #include <QList>
+#include <QMetaType>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -592,7 +593,10 @@ class DesktopSettingsReader::Portal final : public QObject {
     }
     const auto argument = reply.arguments().constFirst().value<QDBusArgument>();
     argument >> _groups;
-    // Changes from now on; the string-based connect is the only one QtDBus has.
+    // Changes from now on; the string-based connect is the only one QtDBus has. It
+    // finds the slot's parameter types by name, and knows QDBusVariant's only once
+    // the type is registered: without that it refuses the slot and nothing follows.
+    qRegisterMetaType<QDBusVariant>();
     _bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
                  SLOT(settingChanged(QString, QString, QDBusVariant)));
   }
