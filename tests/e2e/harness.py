@@ -321,6 +321,17 @@ class XSession(Session):
             return data is not None and all(name.encode() in data for name in settings)
         wait_for(served, "xsettingsd to serve %s" % ", ".join(settings))
 
+    def update_xsettings(self, settings):
+        """Changes what the running xsettingsd serves, as a settings daemon does when
+        the user changes a setting: the same manager, its settings written anew."""
+        config = os.path.join(self.root, "xsettingsd.conf")
+        with open(config, "w") as out:
+            for name, value in settings.items():
+                out.write("%s %s\n" % (name, '"%s"' % value if isinstance(value, str) else value))
+        before = self._xsettings()
+        self._xsettingsd.send_signal(signal.SIGHUP)
+        wait_for(lambda: self._xsettings() != before, "xsettingsd to serve its new settings")
+
     def _xsettings(self):
         """The XSETTINGS that the display's settings manager serves, as the bytes of
         its property; None while no manager owns the display's settings."""

@@ -19,7 +19,7 @@ import os
 import contrast
 import harness
 import reading
-from harness import PRIMARY, close_to
+from harness import PRIMARY, close_to, wait_for
 from test_look import Look
 
 harness.skip_unless("Xvfb", "xdotool", "xprop", "xsettingsd", "gsettings", "dbus-update-activation-environment",
@@ -113,6 +113,50 @@ def differing_share(a, b):
     second.paste(b)
     either = ImageChops.lighter(first, second).histogram()[255]
     return ImageChops.difference(first, second).histogram()[255] / either
+
+
+class ChangesWhileTheProgramRuns(reading.Reading, harness.ProgramTestCase):
+    """A person changes the font while the page is open, after typing into the field:
+    the page follows at once and keeps what was typed."""
+
+    def setUp(self):
+        self.session.serve_xsettings(None)
+        super().setUp()
+
+    def follows(self, ratio, base, what):
+        wait_for(lambda: all(self.scaled(self.measure(self.session.screenshot()), base, ratio, name)
+                             for name in reading.TEXTS),
+                 "the page to follow: %s" % what)
+        self.assert_scaled(self.sizes(what), base, ratio, what)
+        self.assert_whole(self.session.settled_screenshot(), what)
+        self.assertEqual(self.bus.text(self.page.field), "kept")
+
+    def test_gnome_settings_daemon_comes_changes_and_goes(self):
+        self.start(GNOME)
+        own = self.sizes("GNOME with no settings daemon yet")
+        self.type_into_field("kept")
+        # The daemon starts (a new manager), the user picks another size (the same
+        # manager's settings change), and the daemon ends.
+        self.session.serve_xsettings({"Gtk/FontName": SERIF_18})
+        self.follows(FONT_PX / reading.OWN_BODY_PX, own, "a settings daemon starts with %r" % SERIF_18)
+        self.session.update_xsettings({"Gtk/FontName": "DejaVu Serif 12"})
+        self.follows(reading.points_to_px(12) / reading.OWN_BODY_PX, own, "the font set to 12 pt")
+        self.session.serve_xsettings(None)
+        self.follows(1.0, own, "the settings daemon ends")
+
+    def test_kde_rewrites_kdeglobals(self):
+        env = kde_settings(self.session, "[General]\n")
+        self.start(env)
+        own = self.sizes("KDE, kdeglobals without a font")
+        self.type_into_field("kept")
+        # As Plasma writes its settings: a new file renamed into place, twice.
+        for points in (18, 12):
+            path = os.path.join(env["XDG_CONFIG_HOME"], "kdeglobals")
+            with open(path + ".new", "w") as out:
+                out.write("[General]\nfont=DejaVu Serif,%d,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\n" % points)
+            os.rename(path + ".new", path)
+            self.follows(reading.points_to_px(points) / reading.OWN_BODY_PX, own,
+                         "kdeglobals rewritten with DejaVu Serif,%d" % points)
 
 
 class LookAtTheDesktopFont(Look, harness.ProgramTestCase):

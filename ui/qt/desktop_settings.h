@@ -97,9 +97,10 @@ using XSettings = QHash<QByteArray, QVariant>;
 [[nodiscard]] DesktopSettings fromKdeGlobals(const QStringList& files);
 
 // What the settings portal's groups say: org.gnome.desktop.interface's font-name,
-// text-scaling-factor, cursor-blink and cursor-blink-time (where `gnomeLike`),
-// org.gnome.desktop.a11y.interface's high-contrast (likewise) and
-// org.freedesktop.appearance's contrast (anywhere).
+// text-scaling-factor, cursor-blink and cursor-blink-time (where `gnomeLike`), and
+// high contrast from org.gnome.desktop.a11y.interface's high-contrast or
+// org.freedesktop.appearance's contrast (anywhere: a portal serves GNOME's groups
+// only where GNOME's settings are installed, and they are the user's there).
 [[nodiscard]] DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeLike);
 
 }  // namespace desktop_formats
