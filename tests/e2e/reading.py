@@ -7,6 +7,7 @@ expected sizes are the desktop's: a font of P points is 4/3 P px at the 96 dpi
 that desktops lay text out by.
 """
 
+import os
 import time
 
 import harness
@@ -36,6 +37,15 @@ def standing_out(background):
     # As test_look counts a text's pixels: an anti-aliased edge too faint to read
     # is not counted.
     return lambda colour: abs(luminance(colour) - luminance(background)) > 60
+
+
+def wake_ups(pid):
+    """How often each of the program's threads has been switched to so far."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, task)) as status:
+            total += sum(int(line.split()[1]) for line in status if "ctxt_switches:" in line)
+    return total
 
 
 class Reading:
@@ -149,16 +159,24 @@ class Reading:
         changes within a second, as the caret blinks."""
         self.type_into_field("ab")
         self.session.settled_screenshot()
+        # Left alone for a second (a screenshot itself wakes it): a blinking caret
+        # wakes the program at every blink, a steady one never.
+        woken = wake_ups(self.app.pid)
+        time.sleep(1.0)
+        woken = wake_ups(self.app.pid) - woken
         looks = self.field_looks(1.2)
         changes = [when for (when, look), (_, previous) in zip(looks[1:], looks) if look != previous]
-        print("  %-58s the field changed %s" % (
-            what, "at " + ", ".join("%.1f s" % when for when in changes) if changes else "never"))
+        print("  %-58s the field changed %s; the program woke %d times in 1 s" % (
+            what, "at " + ", ".join("%.1f s" % when for when in changes) if changes else "never", woken))
         if not steady:
             self.assertTrue(changes, "%s: the caret does not blink (the field stays the same for %.1f s)" % (
                 what, looks[-1][0]))
+            self.assertGreater(woken, 0, "%s: the program never woke while its caret blinked" % what)
             return
         self.assertEqual(changes, [], "%s: the field changes at %s s with the caret's blink off" % (
             what, ", ".join("%.1f" % when for when in changes)))
+        # Nothing runs for a steady caret: the program sleeps as it does at rest.
+        self.assertEqual(woken, 0, "%s: the program woke %d times in 1 s with the caret steady" % (what, woken))
         # The steady caret is drawn: moving it to the start changes the field, which
         # then stays as it is.
         self.session.key("Home")
