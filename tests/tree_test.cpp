@@ -1990,7 +1990,7 @@ void TreeTest::pressCallsTheLatestHandler() {
   stage.show(describe(QStringLiteral("second")));
   tree.flush();
   QCOMPARE(tree.window()->findChild<QAbstractButton*>(), button.data());
-  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 0U);  // nothing to set on screen
+  QCOMPARE(ui::probe().settingsApplied - before.settingsApplied, 0U);  // nothing to set on screen
 
   QTest::mouseClick(button, Qt::LeftButton);
   QCOMPARE(calls, std::vector<QString>{QStringLiteral("second")});

@@ -49,7 +49,7 @@ Host::~Host() {
 void Host::start(const Description& root) {
   // Not settled here: `start` may run inside an event of a widget that is going.
   _tree.reset();
-  _tree = std::make_unique<ElementTree>(root, static_cast<Platform*>(this));
+  _tree = std::make_unique<ElementTree>(root, static_cast<ProcessSettings*>(this));
   if (QWidget* window = _tree->window()) {
     window->show();
   }

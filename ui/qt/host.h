@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ui/description.h"
-#include "ui/qt/platform.h"
+#include "ui/qt/process_settings.h"
 #include "ui/start.h"
 
 class QApplication;
@@ -23,7 +23,7 @@ struct HostSettings {
 // its locale and text direction (as the root's shell describes them) and the
 // accessibility roles of the layer's widgets. One per process at a time;
 // `ui::start` reaches the newest one while it exists.
-class Host final : private Platform, private Starter {
+class Host final : private ProcessSettings, private Starter {
  public:
   // Makes the Qt application, or adopts the one that already exists (a test
   // runner's).

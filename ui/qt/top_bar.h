@@ -61,7 +61,7 @@ class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidge
       colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));
       bar.setPalette(colours);
       bar.setFont(fontFor(bar.font(), theme.text.topBarTitle));
-      ++probe().propertiesSet;
+      ++probe().settingsApplied;
     }
   }
 };
