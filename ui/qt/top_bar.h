@@ -24,6 +24,9 @@ class TopBarWidget final : public QWidget {
  public:
   TopBarWidget() : _layout(new QHBoxLayout(this)) {
     _layout->setContentsMargins(16, 0, 16, 0);
+    // Filled with its own Window colour wherever it stands: a widget takes its
+    // parent's background role otherwise, a button's inside a button.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
