@@ -42,10 +42,11 @@ class CheckBoxRealiser final : public ui::qt::Realiser<CheckBoxRealiser, CheckBo
   static constexpr std::tuple<> places{};
 
   // `clicked` is the user's signal alone: `toggled` also comes when `apply` sets
-  // the state in a rebuild, and would run the handler inside it. After the
-  // handler, the box shows the description in force again: the state is the
-  // description's, and the rebuild that the handler asked for (if it asked)
-  // brings the new one before the next frame.
+  // the state in a rebuild, and would run the handler inside it. A click changes
+  // the box itself; after the handler the box shows the description in force
+  // again, so that box and description stay equal and `apply` can compare one
+  // description with the next. The rebuild that the handler asked for, if it
+  // asked, brings the new state before the next frame.
   [[nodiscard]] std::unique_ptr<QCheckBox> make(const ui::qt::ControlHandle& handle,
                                                 QObject& connections) const {
     auto box = std::make_unique<QCheckBox>();
@@ -60,16 +61,12 @@ class CheckBoxRealiser final : public ui::qt::Realiser<CheckBoxRealiser, CheckBo
     return box;
   }
 
-  // The state against the box itself, not against the previous description: the
-  // user changes the box between rebuilds.
   void apply(QCheckBox& box, const CheckBox* previous, const CheckBox& next,
              const ui::qt::ControlHandle& /*handle*/) const {
     ui::qt::whenChanged(previous, next, &CheckBox::label,
                         [&](const std::string& label) { box.setText(ui::qt::toQString(label)); });
-    if (box.isChecked() != next.checked) {
-      box.setChecked(next.checked);
-      ++ui::probe().settingsApplied;
-    }
+    ui::qt::whenChanged(previous, next, &CheckBox::checked,
+                        [&](bool checked) { box.setChecked(checked); });
     const bool enabled = static_cast<bool>(next.onToggle);
     if (previous == nullptr || static_cast<bool>(previous->onToggle) != enabled) {
       box.setEnabled(enabled);
