@@ -451,15 +451,14 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
   const QList<QWidget*> before = window->findChildren<QWidget*>();
   QList<QPointer<QWidget>> kept(before.begin(), before.end());
 
-  const ui::ColourFamily teal = ui::ColourFamily::teal();
-  const ui::Theme next = ui::Theme::fromPrimaryFamily(teal);
-  QVERIFY(!(next.primary == ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).primary));
-  Newest<ThemedRootState>::get()->use(teal);
+  Newest<ThemedRootState>::get()->use(ui::ColourFamily::teal());
   tree.flush();
 
-  const QColor primary(next.primary.red(), next.primary.green(), next.primary.blue());
-  QCOMPARE(bar->palette().color(QPalette::Window), primary);
-  QCOMPARE(centreColour(button), primary);
+  // The colours that the design gives teal: the bar and the disc in its 700, the
+  // focused field's border in its darkest shade, 900.
+  QCOMPARE(bar->palette().color(QPalette::Window), QColor(0x00796b));
+  QCOMPARE(centreColour(button), QColor(0x00796b));
+  QCOMPARE(field->grab().toImage().pixelColor(0, field->height() / 2), QColor(0x004d40));
   QCOMPARE(field->text(), QStringLiteral("typed"));
   QCOMPARE(field->cursorPosition(), 4);
   QVERIFY(field->hasFocus());
