@@ -67,9 +67,9 @@ void pressCorvale(benchmark::State& state) {
   state.counters["rebuilds/press"] =
       static_cast<double>(ui::probe().rebuilds - before.rebuilds) / presses;
   state.counters["props/press"] =
-      static_cast<double>(ui::probe().propertiesSet - before.propertiesSet) / presses;
+      static_cast<double>(ui::probe().settingsApplied - before.settingsApplied) / presses;
   state.counters["widgets/press"] =
-      static_cast<double>(ui::probe().widgetsCreated - before.widgetsCreated) / presses;
+      static_cast<double>(ui::probe().controlsRealised - before.controlsRealised) / presses;
 }
 BENCHMARK(pressCorvale);
 

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QString>
-#include <QStringList>
 #include <QVersionNumber>
 #include <cstdint>
 #include <cstdio>
@@ -13,64 +12,24 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include <wayland-client.h>
 #include <xcb/xcb.h>
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+#include <wayland-client.h>
+#endif
 
 namespace host {
 
 namespace {
 
+// Set, and not empty. Qt's own reading of the environment, which is safe beside
+// Qt's threads.
 bool isSet(const char* name) {
-  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): before any thread
-  return value != nullptr && *value != '\0';
+  return !qEnvironmentVariableIsEmpty(name);
 }
-
-// The command as the user typed it (an installed `corvale-demo`, or a path into
-// a build tree), so that the advice below can be pasted as it stands.
-const char* invokedAs = "corvale-demo";
-
-// Without a display Qt's window-system plugin aborts with a core dump; say what
-// is wrong instead, and how to run anyway.
-[[noreturn]] void noDisplay(const char* detail) {
-  std::fprintf(stderr,
-               "corvale-demo: cannot open a window (%s); run it in a desktop session,"
-               " or without one under a virtual display: xvfb-run %s\n",
-               detail, invokedAs);
-  std::exit(1);  // NOLINT(concurrency-mt-unsafe)
-}
-
-// A window system named on the command line or in QT_QPA_PLATFORM, or an X11
-// display named with -display, is Qt's to open: it says itself if it cannot.
-void checkDisplay(const CommandLine& commandLine) {
-  if (commandLine.platform.isEmpty() && commandLine.display.isEmpty() &&
-      !isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-    noDisplay("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
-  }
-}
-
-// While the window system starts, Qt's warnings are held back: if it then fails
-// (a display that is set but cannot be reached), its first warning names the
-// cause in one clear line instead of a screenful and a core dump.
-QStringList& heldWarnings() {
-  static QStringList held;
-  return held;
-}
-
-void holdUntilStarted(QtMsgType type, const QMessageLogContext& /*context*/,
-                      const QString& message) {
-  if (type == QtFatalMsg) {
-    const QString cause = heldWarnings().isEmpty() ? message : heldWarnings().first();
-    noDisplay(cause.trimmed().toLocal8Bit().constData());
-  }
-  heldWarnings().append(message);
-}
-
-QtMessageHandler previousHandler = nullptr;
 
 // The page draws with Fusion in its own theme's colours, so of a desktop theme
 // plugin it needs only the user's reading settings (the interface font, Large
@@ -85,15 +44,15 @@ void skipDesktopThemePlugin() {
 }
 
 // Where a session bus listens by convention: $XDG_RUNTIME_DIR/bus.
-std::string standardSessionBusPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe)
-  return std::string(runtime != nullptr && *runtime != '\0' ? runtime : "/nonexistent") + "/bus";
+QByteArray standardSessionBusPath() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  return (runtime.isEmpty() ? QByteArrayLiteral("/nonexistent") : runtime) + "/bus";
 }
 
 bool sessionBusConfigured() {
   std::error_code error;
   return isSet("DBUS_SESSION_BUS_ADDRESS") ||
-         std::filesystem::exists(standardSessionBusPath(), error);
+         std::filesystem::exists(standardSessionBusPath().toStdString(), error);
 }
 
 // An assistive technology on X11 announces its bus on the root window, where Qt's
@@ -145,7 +104,7 @@ void skipSessionBusAutolaunch(const QString& displayOption) {
       rootWindowAnnouncesAccessibilityBus(displayOption)) {
     return;
   }
-  qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + standardSessionBusPath().c_str());
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + standardSessionBusPath());
   // The desktop portal is reached over the session bus, so it is not there either.
   // Qt 6.8 asks it for its version as the application is made and deletes the
   // object that waits for the answer only from the event loop, once the failure
@@ -156,6 +115,7 @@ void skipSessionBusAutolaunch(const QString& displayOption) {
   }
 }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 // Whether the compositor draws windows' title bars itself (xdg-decoration: Plasma,
 // sway and most wlroots desktops offer it; GNOME and Weston do not). Asked on a
 // connection of our own, made only on Wayland, before the first window exists.
@@ -182,10 +142,10 @@ bool compositorDecoratesWindows() {
   wl_display_disconnect(display);
   return decorates;
 }
+#endif
 
 // A client buffer integration's name that no plugin has: Qt then uses none.
 constexpr const char* noBufferIntegration = "none";
-bool waylandSocketHandedOver = false;
 
 // Qt 6.4's Wayland client loads its OpenGL client buffer integration (libEGL's Mesa
 // driver, the software rasteriser and LLVM) as the first window is shown, only to
@@ -196,8 +156,11 @@ bool waylandSocketHandedOver = false;
 // of its own making, which are kept from the user (dropIntegrationNotice). On GNOME
 // and Weston Qt 6.4 draws the title bar, and keeps the integration it needs for
 // that. Qt 6.8 loads the integration only for a window that draws with OpenGL, so
-// nothing is changed there; nor where the user named an integration.
-bool skipUnusedBufferIntegration() {
+// a build with it asks nothing; nor where the user named an integration, or where
+// Qt's connection takes over a socket handed over in WAYLAND_SOCKET (a second
+// connection would reach another compositor, or none).
+bool skipUnusedBufferIntegration([[maybe_unused]] bool waylandSocketHandedOver) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
   if (isSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") || waylandSocketHandedOver ||
       QGuiApplication::platformName() != QLatin1String("wayland") ||
       QLibraryInfo::version() >= QVersionNumber(6, 8) || !compositorDecoratesWindows()) {
@@ -205,48 +168,110 @@ bool skipUnusedBufferIntegration() {
   }
   qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", noBufferIntegration);
   return true;
-}
-
-// Passes on every message but the two with which Qt's Wayland client notes that the
-// integration named above has no plugin.
-void dropIntegrationNotice(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
-  static bool noticeBegun = false;
-  const bool notice =
-      type == QtWarningMsg && context.category != nullptr &&
-      std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
-      (message == QStringLiteral("Failed to load client buffer integration: \"%1\"")
-                      .arg(QLatin1String(noBufferIntegration)) ||
-       (noticeBegun && message.startsWith(QLatin1String("Available client buffer integrations:"))));
-  noticeBegun = notice;
-  if (!notice) {
-    previousHandler(type, context, message);
-  }
+#else
+  return false;
+#endif
 }
 
 }  // namespace
 
-StartUp::StartUp(int argc, char** argv, const CommandLine& commandLine) {
-  if (argc > 0 && argv != nullptr && argv[0] != nullptr && *argv[0] != '\0') {
-    invokedAs = argv[0];
+StartUp::StartUp(int argc, char** argv, const CommandLine& commandLine)
+    : _invokedAs(argc > 0 && argv != nullptr && argv[0] != nullptr && *argv[0] != '\0'
+                     ? QByteArray(argv[0])
+                     : QByteArrayLiteral("corvale-demo")) {
+  // A window system named on the command line or in QT_QPA_PLATFORM, or an X11
+  // display named with -display, is Qt's to open: it says itself if it cannot.
+  if (commandLine.platform.isEmpty() && commandLine.display.isEmpty() &&
+      !isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+    noDisplay(QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set"));
   }
-  checkDisplay(commandLine);
   skipDesktopThemePlugin();
   skipSessionBusAutolaunch(commandLine.display);
-  // Qt's connection takes over a socket handed over in WAYLAND_SOCKET; a second
-  // connection would reach another compositor, or none.
-  waylandSocketHandedOver = isSet("WAYLAND_SOCKET");
-  previousHandler = qInstallMessageHandler(holdUntilStarted);
+  _waylandSocketHandedOver = isSet("WAYLAND_SOCKET");
+  current = this;
+  _passOn = qInstallMessageHandler(holdUntilStarted);
+}
+
+StartUp::~StartUp() {
+  const QtMessageHandler installed = qInstallMessageHandler(_passOn);
+  if (installed != holdUntilStarted && installed != dropIntegrationNotice) {
+    qInstallMessageHandler(installed);  // one installed since, which is not ours to remove
+  }
+  current = nullptr;
 }
 
 void StartUp::applicationMade() {
-  qInstallMessageHandler(previousHandler);
-  for (const QString& warning : std::exchange(heldWarnings(), {})) {
-    qWarning("%s", qPrintable(warning));
+  qInstallMessageHandler(_passOn);
+  passOnHeld();
+  if (skipUnusedBufferIntegration(_waylandSocketHandedOver)) {
+    qInstallMessageHandler(dropIntegrationNotice);
   }
-  if (skipUnusedBufferIntegration()) {
-    previousHandler = qInstallMessageHandler(dropIntegrationNotice);
+}
+
+// While the window system starts, Qt's messages are held back: if it cannot start
+// (a display that is set but cannot be reached), Qt's fatal message comes before
+// any window system is there, and the first warning held names the cause in one
+// clear line instead of a screenful and a core dump. A fatal message once the
+// window system is there is about something else: it goes out as it is, after
+// what was held.
+void StartUp::holdUntilStarted(QtMsgType type, const QMessageLogContext& context,
+                               const QString& text) {
+  if (type == QtFatalMsg) {
+    if (QGuiApplication::platformName().isEmpty()) {
+      QString cause = text;
+      for (const Message& held : current->_held) {
+        if (held.type == QtWarningMsg || held.type == QtCriticalMsg) {
+          cause = held.text;
+          break;
+        }
+      }
+      current->noDisplay(cause);
+    }
+    current->passOnHeld();
+    current->_passOn(type, context, text);
+    return;  // Qt ends the program
   }
+  current->_held.push_back(
+      {type, context.category, context.file, context.function, context.line, text});
+}
+
+void StartUp::passOnHeld() {
+  for (const Message& held : std::exchange(_held, {})) {
+    const QMessageLogContext context(held.file.constData(), held.line, held.function.constData(),
+                                     held.category.constData());
+    _passOn(held.type, context, held.text);
+  }
+}
+
+// Passes on every message but the two with which Qt's Wayland client notes that the
+// integration named above has no plugin.
+void StartUp::dropIntegrationNotice(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& text) {
+  const bool notice = type == QtWarningMsg && context.category != nullptr &&
+                      std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+                      (text == QStringLiteral("Failed to load client buffer integration: \"%1\"")
+                                   .arg(QLatin1String(noBufferIntegration)) ||
+                       (current->_noticeBegun &&
+                        text.startsWith(QLatin1String("Available client buffer integrations:"))));
+  current->_noticeBegun = notice;
+  if (!notice) {
+    current->_passOn(type, context, text);
+  }
+}
+
+// Without a display Qt's window-system plugin aborts with a core dump; say what
+// is wrong instead, and how to run anyway: the command as the user typed it (an
+// installed `corvale-demo`, or a path into a build tree), so that the advice can be
+// pasted as it stands.
+void StartUp::noDisplay(const QString& detail) const {
+  std::fprintf(stderr,
+               "corvale-demo: cannot open a window (%s); run it in a desktop session,"
+               " or without one under a virtual display: xvfb-run %s\n",
+               detail.trimmed().toLocal8Bit().constData(), _invokedAs.constData());
+  std::fflush(stderr);
+  // At once, without the process's own destructors: this may run inside Qt's
+  // message handler, where what Qt's destructors would say bypasses it.
+  std::_Exit(1);
 }
 
 }  // namespace host

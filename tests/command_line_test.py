@@ -10,6 +10,8 @@ what it prints on stdout and stderr, and whether a window appears:
   stderr that names it and points at --help, and exit status 2, with no window;
 - Qt's own options are honoured by the start-up: -display :N with no DISPLAY
   opens the window on :N, -platform offscreen with no display runs;
+- the Qt options that --help offers for the window do what it says:
+  -qwindowtitle titles the window, -qwindowgeometry places and sizes it;
 - the manual page lists exactly the options that --help lists.
 
 Usage: command_line_test.py path/to/corvale-demo VERSION path/to/corvale-demo.1
@@ -122,6 +124,37 @@ def runs_offscreen(program, runtime):
           "-platform offscreen with no display runs (stderr: %r)" % err[:300])
 
 
+def window_options(program, runtime, display):
+    """-qwindowtitle TITLE and -qwindowgeometry WxH+X+Y: the window shows TITLE, at that
+    place and size (the private X server has no window manager to move it)."""
+    title, (width, height, x, y) = "Another title", (400, 500, 30, 40)
+    process = subprocess.Popen([program, "-qwindowtitle", title, "-qwindowgeometry",
+                                "%dx%d+%d+%d" % (width, height, x, y)],
+                               env=environment(runtime, DISPLAY=display),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    xdotool = {"DISPLAY": display, "PATH": os.environ.get("PATH", "/usr/bin")}
+    geometry = {}
+    try:
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                "^%s$" % re.escape(title)], env=xdotool, capture_output=True,
+                               text=True, timeout=TIMEOUT)
+        window = found.stdout.split()[0] if found.returncode == 0 and found.stdout else None
+        if window is not None:
+            shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                   env=xdotool, capture_output=True, text=True, timeout=TIMEOUT)
+            geometry = dict(line.split("=", 1) for line in shown.stdout.split())
+    except subprocess.TimeoutExpired:
+        window = None
+    process.kill()
+    _, err = process.communicate()
+    check(window is not None, "-qwindowtitle '%s': the window is titled so (stderr: %r)"
+          % (title, err[:300]))
+    wanted = {"WIDTH": str(width), "HEIGHT": str(height), "X": str(x), "Y": str(y)}
+    got = {key: geometry.get(key) for key in wanted}
+    check(got == wanted, "-qwindowgeometry %dx%d+%d+%d: the window is there, at that size (%s)"
+          % (width, height, x, y, got))
+
+
 def option_names(text):
     """The long names of the options in a text: --help, -display, \\-display."""
     return set(re.findall(r"(?<![\w-])(?:\\?-){1,2}([a-z][a-z-]+)", text))
@@ -180,6 +213,7 @@ def main():
             answers(program, runtime, display, args, 2, "", mistake(*named))
         opens_window_on(program, runtime, display)
         runs_offscreen(program, runtime)
+        window_options(program, runtime, display)
         manual_in_step(program, runtime, manual, version)
     finally:
         stop_x_server(server)

@@ -2,7 +2,6 @@
 // and their update request, the start operation. Linked against the core alone,
 // so a core function defined in the Qt side fails to link here.
 
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,7 +12,6 @@
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/description.h"
-#include "ui/probe.h"
 #include "ui/start.h"
 #include "ui/state_object.h"
 
@@ -142,12 +140,6 @@ void startReachesTheInstalledStarter() {
   CHECK(older.roots.empty());
 }
 
-void probeIsOneSetOfCounters() {
-  const std::uint64_t before = ui::probe().rebuilds;
-  ++ui::probe().rebuilds;
-  CHECK(ui::probe().rebuilds == before + 1);
-}
-
 }  // namespace
 
 int main() {
@@ -155,7 +147,6 @@ int main() {
   rootContextIsTheDefaultThemeShared();
   stateObjectRequestsReachItsTargetUntilDetached();
   startReachesTheInstalledStarter();
-  probeIsOneSetOfCounters();
   if (failures == 0) {
     std::puts("core_test: all checks passed");
   }

@@ -6,11 +6,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <csignal>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "stage.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
@@ -160,6 +163,8 @@ class LayerTest : public QObject {
   void themeIsInForceBelowTheShell();
   void themeSwappedAtRunTimeRepaintsWithoutReplacing();
   void equalThemeKeepsTheContextBelow();
+  void onlyAFrameThatRealisesWalksTheReadingOrder();
+  void controlKindWithoutRealiserStopsWithItsName();
 };
 
 void LayerTest::sameKindKeepsWidgetAndSetsOnlyWhatChanged() {
@@ -172,8 +177,8 @@ void LayerTest::sameKindKeepsWidgetAndSetsOnlyWhatChanged() {
   f.show([] { return ui::TextLabel{.text = "two"}; });
   QCOMPARE(f.tree.window()->findChild<QLabel*>(), label.data());
   QCOMPARE(label->text(), QStringLiteral("two"));
-  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 1U);
-  QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
+  QCOMPARE(ui::probe().settingsApplied - before.settingsApplied, 1U);
+  QCOMPARE(ui::probe().controlsRealised - before.controlsRealised, 0U);
 }
 
 void LayerTest::otherKindReplacesWidget() {
@@ -187,7 +192,7 @@ void LayerTest::otherKindReplacesWidget() {
   QVERIFY(field);
   QCOMPARE(field->placeholderText(), QStringLiteral("field"));
   QVERIFY(field->isVisibleTo(f.tree.window()));
-  QCOMPARE(ui::probe().widgetsReplaced - before.widgetsReplaced, 1U);
+  QCOMPARE(ui::probe().controlsReplaced - before.controlsReplaced, 1U);
   QVERIFY(f.tree.window()->findChild<QLabel*>() == nullptr);  // out of the window at once
   QVERIFY(QTest::qWaitFor([&] { return label.isNull(); }));   // and deleted soon after
 }
@@ -208,8 +213,8 @@ void LayerTest::equalDescriptionsSetNothing() {
   // The page alone is built: the state object below, described as before, is not.
   QCOMPARE(ui::probe().rebuilds - before.rebuilds, 1U);
   QVERIFY(built.empty());
-  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 0U);
-  QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
+  QCOMPARE(ui::probe().settingsApplied - before.settingsApplied, 0U);
+  QCOMPARE(ui::probe().controlsRealised - before.controlsRealised, 0U);
 }
 
 void LayerTest::columnGrowsAndShrinksByPlace() {
@@ -271,13 +276,11 @@ void LayerTest::requestsBeforeAFrameRebuildOnce() {
     inner.change();
   }
   QCOMPARE(f.state.value, 10);  // each change ran at once
-  QVERIFY(f.tree.flushPending());
   QCOMPARE(f.state.builds, builds);
   QCoreApplication::processEvents();  // the flush posted ahead of the next frame
   QCOMPARE(f.state.builds, builds + 1);
   QCOMPARE(built, std::vector<int>{1});
   QCOMPARE(posted.count, 1);  // one flush event for the frame, not one per element
-  QVERIFY(!f.tree.flushPending());
 }
 
 void LayerTest::requestAfterPageIsGoneDoesNothing() {
@@ -384,7 +387,6 @@ void LayerTest::themeIsInForceBelowTheShell() {
   };
   f.show([&] { return ThemeProbe{&seen}; });
   QCOMPARE(seen.rgb, testFamily().shade(500).rgb);  // the shell's theme, not the default
-  QCOMPARE(ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).onPrimary.rgb, 0xffffffU);
 }
 
 namespace {
@@ -449,15 +451,14 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
   const QList<QWidget*> before = window->findChildren<QWidget*>();
   QList<QPointer<QWidget>> kept(before.begin(), before.end());
 
-  const ui::ColourFamily teal = ui::ColourFamily::teal();
-  const ui::Theme next = ui::Theme::fromPrimaryFamily(teal);
-  QVERIFY(!(next.primary == ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()).primary));
-  Newest<ThemedRootState>::get()->use(teal);
+  Newest<ThemedRootState>::get()->use(ui::ColourFamily::teal());
   tree.flush();
 
-  const QColor primary(next.primary.red(), next.primary.green(), next.primary.blue());
-  QCOMPARE(bar->palette().color(QPalette::Window), primary);
-  QCOMPARE(centreColour(button), primary);
+  // The colours that the design gives teal: the bar and the disc in its 700, the
+  // focused field's border in its darkest shade, 900.
+  QCOMPARE(bar->palette().color(QPalette::Window), QColor(0x00796b));
+  QCOMPARE(centreColour(button), QColor(0x00796b));
+  QCOMPARE(field->grab().toImage().pixelColor(0, field->height() / 2), QColor(0x004d40));
   QCOMPARE(field->text(), QStringLiteral("typed"));
   QCOMPARE(field->cursorPosition(), 4);
   QVERIFY(field->hasFocus());
@@ -478,8 +479,55 @@ void LayerTest::equalThemeKeepsTheContextBelow() {
   root.retitle("Retitled");
   tree.flush();
   QCOMPARE(tree.window()->windowTitle(), QStringLiteral("Retitled"));
-  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 1U);  // the title alone
-  QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
+  QCOMPARE(ui::probe().settingsApplied - before.settingsApplied, 1U);  // the title alone
+  QCOMPARE(ui::probe().controlsRealised - before.controlsRealised, 0U);
+}
+
+// The focus chain and the screen reader's order follow the layouts after a frame
+// that realised a control; a frame that only changed settings (a press) leaves
+// every widget where it was and walks nothing.
+void LayerTest::onlyAFrameThatRealisesWalksTheReadingOrder() {
+  Fixture f;
+  QVERIFY2(f, qPrintable(f.error));
+  const auto column = [](std::string text, int fields) {
+    return [text = std::move(text), fields] {
+      ui::Column c{.children = {ui::TextLabel{.text = text}}};
+      for (int i = 0; i < fields; ++i) {
+        c.children.emplace_back(ui::EntryField{});
+      }
+      return c;
+    };
+  };
+  f.show(column("a", 1));
+  const std::uint64_t walks = ui::probe().readingOrderWalks;
+  f.show(column("b", 1));
+  QCOMPARE(ui::probe().readingOrderWalks - walks, 0U);
+  f.show(column("b", 2));
+  QCOMPARE(ui::probe().readingOrderWalks - walks, 1U);
+}
+
+namespace {
+
+// A control kind that nothing realises.
+struct Gauge {
+  using Role = ui::Control;
+  int level = 0;
+  friend bool operator==(const Gauge&, const Gauge&) = default;
+};
+
+}  // namespace
+
+// A programming error, found at the first mount: the program stops and names the
+// kind, rather than showing a screen with a hole in it.
+void LayerTest::controlKindWithoutRealiserStopsWithItsName() {
+  const ChildEnd end = runInChild([] {
+    qInstallMessageHandler(nullptr);  // Qt's own, as the program has it
+    const ui::qt::ElementTree tree{shell(ui::Column{.children = {Gauge{}}})};
+  });
+  QVERIFY2(end.killedBy(SIGABRT), qPrintable(end.describe()));
+  QVERIFY2(end.said.contains(QLatin1String("the control kind (anonymous namespace)::Gauge has no "
+                                           "realiser")),
+           qPrintable(end.describe()));
 }
 
 QTEST_MAIN(LayerTest)

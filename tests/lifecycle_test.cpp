@@ -6,13 +6,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
-#include <array>
 #include <csignal>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "child_process.h"
 #include "page.h"
 
 namespace {
@@ -41,38 +37,6 @@ int runUntilClosed(ui::qt::Host& host) {
   QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(2); });
   stuck.start(10000);
   return host.run();
-}
-
-// What the start operation says in a child process, which it must stop with
-// SIGABRT; a note of what happened instead if it does not.
-QString stderrOfAStartWithoutAHost() {
-  std::array<int, 2> pipe{};
-  if (::pipe(pipe.data()) != 0) {
-    return QStringLiteral("no pipe");
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const rlimit noCore{};
-    ::setrlimit(RLIMIT_CORE, &noCore);  // an abort here is expected: no core file
-    ::dup2(pipe[1], STDERR_FILENO);
-    app::main();
-    ::_exit(0);
-  }
-  ::close(pipe[1]);
-  QByteArray said;
-  std::array<char, 256> buffer{};
-  for (ssize_t n = 0; (n = ::read(pipe[0], buffer.data(), buffer.size())) > 0;) {
-    said.append(buffer.data(), n);
-  }
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGABRT) {
-    return QStringLiteral("the start did not abort (status %1): %2")
-        .arg(status)
-        .arg(QString::fromLocal8Bit(said));
-  }
-  return QString::fromLocal8Bit(said);
 }
 
 }  // namespace
@@ -115,8 +79,9 @@ void LifecycleTest::startAndCloseAHundredTimes() {
   QVERIFY2(QApplication::allWidgets().isEmpty(), qPrintable(widgetsLeft()));
   // Every host has gone, and none is left for a start to reach: it stops the
   // program with a message, rather than calling a host that is gone.
-  const QString said = stderrOfAStartWithoutAHost();
-  QVERIFY2(said.contains(QLatin1String("no host")), qPrintable(said));
+  const ChildEnd end = runInChild([] { app::main(); });
+  QVERIFY2(end.killedBy(SIGABRT) && end.said.contains(QLatin1String("no host")),
+           qPrintable(end.describe()));
 }
 
 void LifecycleTest::closingWithARebuildPending_data() {
@@ -146,7 +111,8 @@ void LifecycleTest::closingWithARebuildPending() {
       for (int i = 0; i < presses; ++i) {
         QTest::mouseClick(page.button, Qt::LeftButton);
       }
-      QVERIFY(host.tree()->flushPending());
+      // Counted, and not yet shown: the rebuild is still to come.
+      QCOMPARE(page.count->text(), QStringLiteral("0"));
       window->close();
     };
     if (runLoop) {

@@ -223,8 +223,8 @@ void PageTest::pressSetsOneProperty() {
   click(page.button);
   Page::nextFrame();
   QCOMPARE(page.count->text(), QStringLiteral("1"));
-  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 1U);
-  QCOMPARE(ui::probe().widgetsCreated - before.widgetsCreated, 0U);
+  QCOMPARE(ui::probe().settingsApplied - before.settingsApplied, 1U);
+  QCOMPARE(ui::probe().controlsRealised - before.controlsRealised, 0U);
   // The same widgets as before the press, not new ones.
   QCOMPARE(app.page().count, page.count);
   QCOMPARE(app.page().field, page.field);
@@ -287,7 +287,7 @@ void PageTest::typingAndClearingChangeNothingElse() {
   QVERIFY(page.field->text().isEmpty());
   QCOMPARE(page.count->text(), QStringLiteral("2"));
   QCOMPARE(ui::probe().rebuilds, before.rebuilds);
-  QCOMPARE(ui::probe().propertiesSet, before.propertiesSet);
+  QCOMPARE(ui::probe().settingsApplied, before.settingsApplied);
 }
 
 namespace {

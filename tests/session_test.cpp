@@ -211,7 +211,7 @@ class Session {
       press();
     }
     Page::nextFrame();
-    // The keyboard focus starts on the window; Tab takes it to the field.
+    // The keyboard focus starts on the page's title; Tab takes it to the field.
     QTest::keyClick(_app.window(), Qt::Key_Tab);
     _focus = Focus::field;
     _plain.focus(QEvent::FocusIn, Qt::TabFocusReason);

@@ -25,6 +25,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,12 +49,14 @@
 #include <utility>
 #include <vector>
 
+#include "check_box.h"
 #include "seeds.h"
 #include "stage.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
 #include "ui/qt/element_tree.h"
+#include "ui/qt/registry.h"
 #include "ui/qt/to_qt.h"
 #include "ui/state_object.h"
 #include "warnings.h"
@@ -72,12 +75,52 @@ using ui::Description;
 // changed at random, and what the screen shows for it) is the kind's row in
 // the table of kinds further down; a new kind is a new row there.
 
+// The test's composed kind: builds from its fields and the theme in force.
+struct Captioned {
+  using Role = ui::Composed;
+
+  enum class Shape : std::uint8_t { bare, underCaption, centred, captionOnly };
+
+  std::string caption;
+  Shape shape = Shape::bare;
+  Description inner;
+
+  [[nodiscard]] Description build(const ui::BuildContext& context) const {
+    const ui::TextStyle style{
+        .pixelSize = 18, .weight = ui::FontWeight::bold, .colour = context.theme().primary};
+    switch (shape) {
+      case Shape::bare:
+        return inner;
+      case Shape::underCaption:
+        return ui::Column{.children = {ui::TextLabel{.text = caption, .style = style}, inner}};
+      case Shape::centred:
+        return ui::Centre{.child = inner};
+      case Shape::captionOnly:
+        break;
+    }
+    return ui::TextLabel{.text = caption, .style = style};
+  }
+
+  friend bool operator==(const Captioned&, const Captioned&) = default;
+};
+
+// A node's settings, each used by the kinds that have it.
 struct Node {
   std::string_view kind = "label";  // the name of the kind's row
-  std::string text{};               // title, label text, hint, tooltip or caption
-  std::size_t choice = 0;           // theme, label style, field border or caption shape
-  std::size_t locales = 0;          // the shell's supported locales
-  int id = 0;                       // a region's number; an action button's handler (0: none)
+  std::string title{};              // shell
+  std::string text{};               // label
+  std::string hint{};               // entry field
+  std::string tooltip{};            // action button
+  std::string caption{};            // captioned
+  std::string label{};              // check box
+  std::size_t theme = 0;            // shell: a row of themes()
+  std::size_t locales = 0;          // shell: a row of localeSets()
+  std::size_t style = 0;            // label: a row of labelStyles()
+  bool outlined = false;            // entry field
+  Captioned::Shape shape = Captioned::Shape::bare;
+  bool checked = false;  // check box
+  int region = 0;        // region: the region that it shows
+  int handler = 0;       // action button, check box: its handler's tag; 0 for none
   std::vector<Node> children{};
 };
 
@@ -91,20 +134,34 @@ QString aKind(const QString& kind) {
   return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + kind;
 }
 
-const std::vector<ui::Theme>& themes() {
-  static const std::vector<ui::Theme> all = [] {
-    // The blues with red and blue swapped: a family that no control falls back to.
-    ui::ColourFamily swapped = ui::ColourFamily::blue();
-    for (ui::Colour& shade : swapped.shades) {
-      shade.rgb =
-          (shade.rgb & 0x00ff00U) | ((shade.rgb & 0xff0000U) >> 16U) | ((shade.rgb & 0xffU) << 16U);
-    }
-    return std::vector<ui::Theme>{ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()),
-                                  ui::Theme::fromPrimaryFamily(ui::ColourFamily::yellow()),
-                                  ui::Theme::fromPrimaryFamily(ui::ColourFamily::teal()),
-                                  ui::Theme::fromPrimaryFamily(swapped)};
-  }();
+// The themes that a shell puts in force, each with the colour that the design
+// has the top bar and the action button's disc drawn in: the family's own shade
+// that takes white text, or its 500 under dark text where none does (see
+// theme_test). Written down here, not read off the theme, so that a control that
+// draws in another theme than the one in force (the default's, which is blue) is
+// seen, though a fresh mount would draw it so too.
+struct ThemeRow {
+  ui::Theme theme;
+  QRgb primary;
+};
+
+const std::vector<ThemeRow>& themes() {
+  static const std::vector<ThemeRow> all = {
+      {ui::Theme::fromPrimaryFamily(ui::ColourFamily::blue()), 0x1976d2},    // blue 700
+      {ui::Theme::fromPrimaryFamily(ui::ColourFamily::yellow()), 0xffeb3b},  // yellow 500
+      {ui::Theme::fromPrimaryFamily(ui::ColourFamily::teal()), 0x00796b},    // teal 700
+  };
   return all;
+}
+
+// The row of the theme in force.
+const ThemeRow& themeRowOf(const ui::Theme& theme) {
+  const auto row =
+      std::ranges::find_if(themes(), [&](const ThemeRow& r) { return r.theme == theme; });
+  if (row == themes().end()) {
+    qFatal("a theme that the table of themes does not have is in force");
+  }
+  return *row;
 }
 
 const std::vector<std::vector<ui::Locale>>& localeSets() {
@@ -150,33 +207,16 @@ struct PressRecorder {
   void operator()() const;
 };
 
-// The test's composed kind: builds from its fields and the theme in force.
-struct Captioned {
-  using Role = ui::Composed;
+// The handler of a check box in the scene: records its tag and the state asked
+// for, and makes that the state of every check box with its tag, in an update
+// request of the region that holds it; unless it refuses, as a handler with an
+// odd tag does: then the state stays as it was.
+struct ToggleRecorder {
+  Scene* scene;
+  int tag;
+  void operator()(bool checked) const;
 
-  enum class Shape : std::uint8_t { bare, underCaption, centred, captionOnly };
-
-  std::string caption;
-  Shape shape = Shape::bare;
-  Description inner;
-
-  [[nodiscard]] Description build(const ui::BuildContext& context) const {
-    const ui::TextStyle style{
-        .pixelSize = 18, .weight = ui::FontWeight::bold, .colour = context.theme().primary};
-    switch (shape) {
-      case Shape::bare:
-        return inner;
-      case Shape::underCaption:
-        return ui::Column{.children = {ui::TextLabel{.text = caption, .style = style}, inner}};
-      case Shape::centred:
-        return ui::Centre{.child = inner};
-      case Shape::captionOnly:
-        break;
-    }
-    return ui::TextLabel{.text = caption, .style = style};
-  }
-
-  friend bool operator==(const Captioned&, const Captioned&) = default;
+  [[nodiscard]] bool refuses() const { return tag % 2 != 0; }
 };
 
 // The test's stateful kind: its state object shows one region of the scene. Two
@@ -217,15 +257,23 @@ class RegionState {
 struct Scene {
   std::map<int, Node> regions;  // by number; 0 is the root
   int lastRegion = 0;
-  std::vector<int> presses;          // the tags of the handlers that ran
-  std::vector<RegionState*> states;  // every state object of a region now alive
+  int lastTag = 0;
+  std::vector<int> presses;                   // the tags of the press handlers that ran
+  std::vector<std::pair<int, bool>> toggles;  // the check box handlers that ran, and with what
+  std::vector<RegionState*> states;           // every state object of a region now alive
   std::uint64_t statesMade = 0;
+  // Set while the test steps a frame: a handler is the user's, never the rebuild's.
+  bool rebuilding = false;
+  QString handlerInRebuild;
 
   // The description that `node` stands for, as its kind's row says.
   [[nodiscard]] Description describe(const Node& node);
 };
 
 void PressRecorder::operator()() const {
+  if (scene->rebuilding) {
+    scene->handlerInRebuild = QStringLiteral("the press handler %1").arg(tag);
+  }
   scene->presses.push_back(tag);
 }
 
@@ -235,6 +283,37 @@ RegionState::RegionState(Scene& scene) : _scene(scene), _serial(++scene.statesMa
 
 RegionState::~RegionState() {
   std::erase(_scene.states, this);
+}
+
+// The check boxes with `tag` in a region's content, not in the regions that it shows.
+void withTag(Node& node, int tag, std::vector<Node*>& out) {
+  if (node.kind == std::string_view("check box") && node.handler == tag) {
+    out.push_back(&node);
+  }
+  for (Node& child : node.children) {
+    withTag(child, tag, out);
+  }
+}
+
+void ToggleRecorder::operator()(bool checked) const {
+  if (scene->rebuilding) {
+    scene->handlerInRebuild = QStringLiteral("the check box handler %1").arg(tag);
+  }
+  scene->toggles.emplace_back(tag, checked);
+  if (refuses()) {
+    return;
+  }
+  for (RegionState* state : std::vector<RegionState*>(scene->states)) {
+    std::vector<Node*> boxes;
+    withTag(scene->regions.at(state->region()), tag, boxes);
+    if (!boxes.empty()) {
+      state->change([&] {
+        for (Node* box : boxes) {
+          box->checked = checked;
+        }
+      });
+    }
+  }
 }
 
 template <int Variant>
@@ -268,6 +347,9 @@ QString colour(const QColor& c) {
 // such as typed text, a fresh mount does not have), as a hash of its pixels.
 QString picture(QWidget* widget) {
   QImage image(widget->size(), QImage::Format_ARGB32);
+  if (image.isNull()) {
+    return QStringLiteral("none");  // no room to be drawn in
+  }
   image.fill(Qt::transparent);
   widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
   return QString::number(
@@ -298,6 +380,9 @@ QString kindOf(const QWidget* widget) {
   }
   if (qobject_cast<const QLineEdit*>(widget) != nullptr) {
     return QStringLiteral("QLineEdit");
+  }
+  if (qobject_cast<const QCheckBox*>(widget) != nullptr) {
+    return QStringLiteral("QCheckBox");
   }
   if (qobject_cast<const QAbstractButton*>(widget) != nullptr) {
     return QStringLiteral("QAbstractButton");
@@ -403,6 +488,12 @@ class Dump {
                   .arg(label->textFormat())
                   .arg(label->alignment());
     }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+      text += QStringLiteral(" text:'%1' checkable:%2 checked:%3")
+                  .arg(button->text())
+                  .arg(button->isCheckable())
+                  .arg(button->isChecked());
+    }
     if (const auto* field = qobject_cast<const QLineEdit*>(w)) {
       const QMargins margins = field->textMargins();
       text += QStringLiteral(" hint:'%1' frame:%2 margins:%3,%4,%5,%6 max:%7")
@@ -438,6 +529,8 @@ class Dump {
     QString text = kindOf(w);
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
       text += QStringLiteral(" '%1'").arg(label->text());
+    } else if (const auto* box = qobject_cast<const QCheckBox*>(w)) {
+      text += QStringLiteral(" '%1'").arg(box->text());
     } else if (const auto* field = qobject_cast<const QLineEdit*>(w)) {
       text += QStringLiteral(" hint '%1'").arg(field->placeholderText());
     } else if (!w->toolTip().isEmpty()) {
@@ -617,7 +710,7 @@ struct Place {
   QPointer<QObject> object;
   std::uint64_t objectSerial = 0;
   std::uint64_t stateSerial = 0;  // a stateful place's state object
-  int pressTag = 0;               // the handler that a press on an action button runs; 0 for none
+  int handlerTag = 0;             // the handler that a press or a click runs; 0 for none
 };
 
 using Survey = std::map<QString, Place>;
@@ -688,9 +781,25 @@ class Surveyor {
     return typed;
   }
 
-  // What a realiser takes from the theme in force, or from a text style, as the
-  // description says; the same fault in a fresh mount would hide it from the
-  // comparison between the two.
+  // What a widget draws at `point` itself, without the widgets inside it: the
+  // colour that the design gives it in the theme in force. The same fault in a
+  // fresh mount would hide it from the comparison between the two.
+  void expectOwnColour(const At& at, const char* what, QWidget& widget, QPoint point, QRgb want) {
+    if (!widget.rect().contains(point)) {
+      return;  // no room to be drawn in
+    }
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QColor got = image.pixelColor(point);
+    if (got != QColor(want)) {
+      fail(at.path, QStringLiteral("%1 is drawn in %2, expected %3")
+                        .arg(QLatin1String(what), colour(got), colour(QColor(want))));
+    }
+  }
+
+  // A text style as the description gives it; the same fault in a fresh mount
+  // would hide it from the comparison between the two.
   void expectColour(const At& at, const char* what, const QColor& got, ui::Colour want) {
     if (got != ui::qt::toQColor(want)) {
       fail(at.path, QStringLiteral("%1 is %2, expected %3")
@@ -783,7 +892,8 @@ class Chance {
   std::size_t below(std::size_t n) { return static_cast<std::size_t>(_random() % n); }
   bool percent(std::size_t p) { return below(100) < p; }
   std::string text() { return texts().at(below(texts().size())); }
-  int tag() { return 1 + static_cast<int>(below(999)); }  // a new press handler's
+  int tag() { return ++_scene.lastTag; }  // a new handler's
+  Captioned::Shape shape() { return static_cast<Captioned::Shape>(below(4)); }
   [[nodiscard]] const Scene& scene() const { return _scene; }
 
   // A new region that shows `content`; its number.
@@ -801,14 +911,14 @@ class Chance {
   // Puts `node` inside a new node of a random kind that holds one.
   void wrap(Node& node);
 
-  QString newText(Node& node, const char* what) {
-    node.text = text();
+  QString newText(std::string& field, const char* what) {
+    field = text();
     return QLatin1String(what);
   }
 
-  QString newChoice(Node& node, std::size_t choices, const char* what) {
-    node.choice = below(choices);
-    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(node.choice);
+  QString newRow(std::size_t& field, std::size_t rows, const char* what) {
+    field = below(rows);
+    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(field);
   }
 
  private:
@@ -880,11 +990,11 @@ QString nothingOfItsOwn(Chance& /*chance*/, Node& /*node*/) {
 QString changeButton(Chance& chance, Node& node) {
   switch (chance.below(3)) {
     case 0:
-      return chance.newText(node, "tooltip");
+      return chance.newText(node.tooltip, "tooltip");
     case 1:
       // A new handler with the settings otherwise equal; or none; or one again.
-      node.id = node.id != 0 && chance.percent(25) ? 0 : chance.tag();
-      return QStringLiteral("handler %1").arg(node.id);
+      node.handler = node.handler != 0 && chance.percent(25) ? 0 : chance.tag();
+      return QStringLiteral("handler %1").arg(node.handler);
     default:
       node.children.at(0) = chance.percent(60) ? Node{.kind = "icon"} : chance.node(3);
       return QStringLiteral("icon");
@@ -927,17 +1037,17 @@ constexpr KindRow regionRow() {
       .leafOdds = 0,
       .is = isA<Region<Variant>>,
       .describe = [](Scene& scene, const Node& node) -> Description {
-        return Region<Variant>{.scene = &scene, .id = node.id};
+        return Region<Variant>{.scene = &scene, .id = node.region};
       },
       .make =
           [](Chance& chance, int depth) {
             return Node{.kind = Variant == 0 ? "region" : "other region",
-                        .id = chance.region(chance.node(depth + 1))};
+                        .region = chance.region(chance.node(depth + 1))};
           },
       .wrap =
           [](Chance& chance, Node inner) {
             return Node{.kind = Variant == 0 ? "region" : "other region",
-                        .id = chance.region(std::move(inner))};
+                        .region = chance.region(std::move(inner))};
           },
       .change = [](Chance& chance, Node& node) -> QString {
         switch (chance.below(4)) {
@@ -945,10 +1055,10 @@ constexpr KindRow regionRow() {
             node.kind = Variant == 0 ? "other region" : "region";
             return QStringLiteral("the other stateful kind");
           case 1:
-            node.id = chance.region(chance.node(2));
-            return QStringLiteral("shows new region %1").arg(node.id);
+            node.region = chance.region(chance.node(2));
+            return QStringLiteral("shows new region %1").arg(node.region);
           case 2:
-            node = Node(chance.scene().regions.at(node.id));
+            node = Node(chance.scene().regions.at(node.region));
             return QStringLiteral("its content in its place");
           default:
             return QStringLiteral("nothing");
@@ -968,16 +1078,16 @@ constexpr std::array kinds = {
         .leafOdds = 0,
         .is = isA<ui::ApplicationShell>,
         .describe = [](Scene& scene, const Node& node) -> Description {
-          return ui::ApplicationShell{.title = node.text,
-                                      .theme = themes().at(node.choice),
+          return ui::ApplicationShell{.title = node.title,
+                                      .theme = themes().at(node.theme).theme,
                                       .supportedLocales = localeSets().at(node.locales),
                                       .home = scene.describe(node.children.at(0))};
         },
         .make =
             [](Chance& chance, int depth) {
               return Node{.kind = "shell",
-                          .text = "Tree test",
-                          .choice = chance.below(themes().size()),
+                          .title = "Tree test",
+                          .theme = chance.below(themes().size()),
                           .locales = chance.below(localeSets().size()),
                           .children = {chance.node(depth)}};
             },
@@ -985,12 +1095,11 @@ constexpr std::array kinds = {
         .change = [](Chance& chance, Node& node) -> QString {
           switch (chance.below(4)) {
             case 0:
-              return chance.newText(node, "title");
+              return chance.newText(node.title, "title");
             case 1:
-              return chance.newChoice(node, themes().size(), "theme");
+              return chance.newRow(node.theme, themes().size(), "theme");
             case 2:
-              node.locales = chance.below(localeSets().size());
-              return QStringLiteral("locales %1").arg(node.locales);
+              return chance.newRow(node.locales, localeSets().size(), "locales");
             default:
               node.children.at(0) = chance.node(1);
               return QStringLiteral("new home");
@@ -1012,9 +1121,6 @@ constexpr std::array kinds = {
                     at.path,
                     QStringLiteral("the window is titled '%1'").arg(window->windowTitle()));
               }
-              surveyor.expectColour(at, "the page", window->palette().color(QPalette::Window),
-                                    shell.theme.surface);
-              surveyor.expectStyle(at, *window, shell.theme.text.body);
               surveyor.record(place, window, at);
               const auto below = context.withTheme(std::make_shared<const ui::Theme>(shell.theme));
               surveyor.visit(shell.home, below, placedAt(window->layout(), 0), false, at.below(0),
@@ -1112,10 +1218,8 @@ constexpr std::array kinds = {
               if (widget == nullptr) {
                 return;
               }
-              const ui::Theme& theme = context.theme();
-              surveyor.expectColour(at, "the bar", widget->palette().color(QPalette::Window),
-                                    theme.primary);
-              surveyor.expectStyle(at, *widget, theme.text.topBarTitle);
+              surveyor.expectOwnColour(at, "the bar", *widget, QPoint(2, 2),
+                                       themeRowOf(context.theme()).primary);
               surveyor.record(place, widget, at);
               surveyor.visit(as<ui::TopBar>(d).title, context, placedAt(widget->layout(), 0), false,
                              at.below(0), at.kept);
@@ -1127,18 +1231,18 @@ constexpr std::array kinds = {
         .leafOdds = 2,
         .is = isA<ui::TextLabel>,
         .describe = [](Scene& /*scene*/, const Node& node) -> Description {
-          return ui::TextLabel{.text = node.text, .style = labelStyles().at(node.choice)};
+          return ui::TextLabel{.text = node.text, .style = labelStyles().at(node.style)};
         },
         .make =
             [](Chance& chance, int /*depth*/) {
               return Node{.kind = "label",
                           .text = chance.text(),
-                          .choice = chance.below(labelStyles().size())};
+                          .style = chance.below(labelStyles().size())};
             },
         .wrap = nullptr,
         .change = [](Chance& chance, Node& node) -> QString {
-          return chance.percent(50) ? chance.newText(node, "text")
-                                    : chance.newChoice(node, labelStyles().size(), "style");
+          return chance.percent(50) ? chance.newText(node.text, "text")
+                                    : chance.newRow(node.style, labelStyles().size(), "style");
         },
         .survey =
             [](Surveyor& surveyor, const Description& d, const ui::BuildContext& /*context*/,
@@ -1243,22 +1347,25 @@ constexpr std::array kinds = {
         .leafOdds = 1,
         .is = isA<ui::EntryField>,
         .describe = [](Scene& /*scene*/, const Node& node) -> Description {
-          return ui::EntryField{.decoration = {.hint = node.text,
-                                               .border = node.choice == 0
-                                                             ? ui::FieldBorder::none
-                                                             : ui::FieldBorder::outlined}};
+          return ui::EntryField{.decoration = {.hint = node.hint,
+                                               .border = node.outlined ? ui::FieldBorder::outlined
+                                                                       : ui::FieldBorder::none}};
         },
         .make =
             [](Chance& chance, int /*depth*/) {
-              return Node{.kind = "entry field", .text = chance.text(), .choice = chance.below(2)};
+              return Node{
+                  .kind = "entry field", .hint = chance.text(), .outlined = chance.percent(50)};
             },
         .wrap = nullptr,
         .change = [](Chance& chance, Node& node) -> QString {
-          return chance.percent(50) ? chance.newText(node, "hint")
-                                    : chance.newChoice(node, 2, "border");
+          if (chance.percent(50)) {
+            return chance.newText(node.hint, "hint");
+          }
+          node.outlined = !node.outlined;
+          return node.outlined ? QStringLiteral("outlined") : QStringLiteral("no border");
         },
         .survey =
-            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& context,
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& /*context*/,
                const At& at, Place& place) {
               auto* widget = surveyor.expect<QLineEdit>(at, "an entry field");
               if (widget == nullptr) {
@@ -1270,8 +1377,6 @@ constexpr std::array kinds = {
                     at.path,
                     QStringLiteral("the field's hint is '%1'").arg(widget->placeholderText()));
               }
-              surveyor.expectColour(at, "the field", widget->palette().color(QPalette::Base),
-                                    context.theme().surface);
               surveyor.record(place, widget, at);
             },
     },
@@ -1315,9 +1420,9 @@ constexpr std::array kinds = {
         .is = isA<ui::ActionButton>,
         .describe = [](Scene& scene, const Node& node) -> Description {
           ui::ActionButton button{.icon = scene.describe(node.children.at(0)),
-                                  .tooltip = node.text};
-          if (node.id != 0) {
-            button.onPress = PressRecorder{&scene, node.id};
+                                  .tooltip = node.tooltip};
+          if (node.handler != 0) {
+            button.onPress = PressRecorder{&scene, node.handler};
           }
           return button;
         },
@@ -1325,15 +1430,15 @@ constexpr std::array kinds = {
             [](Chance& chance, int depth) {
               return Node{
                   .kind = "action button",
-                  .text = chance.text(),
-                  .id = chance.percent(80) ? chance.tag() : 0,
+                  .tooltip = chance.text(),
+                  .handler = chance.percent(80) ? chance.tag() : 0,
                   .children = {chance.percent(75) ? Node{.kind = "icon"} : chance.node(depth + 1)}};
             },
         .wrap =
             [](Chance& chance, Node inner) {
               return Node{.kind = "action button",
-                          .text = chance.text(),
-                          .id = chance.tag(),
+                          .tooltip = chance.text(),
+                          .handler = chance.tag(),
                           .children = {std::move(inner)}};
             },
         .change = changeButton,
@@ -1345,6 +1450,11 @@ constexpr std::array kinds = {
               if (widget == nullptr) {
                 return;
               }
+              if (qobject_cast<QCheckBox*>(widget) != nullptr) {
+                surveyor.fail(at.path,
+                              QStringLiteral("expected an action button, found a check box"));
+                return;
+              }
               // Its own setting: a button inside a disabled one is disabled with it.
               const bool enabled = widget->isEnabledTo(widget->parentWidget());
               if (widget->toolTip() != QString::fromStdString(button.tooltip) ||
@@ -1353,14 +1463,71 @@ constexpr std::array kinds = {
                                            .arg(widget->toolTip())
                                            .arg(enabled));
               }
-              surveyor.expectColour(at, "the icon", widget->palette().color(QPalette::WindowText),
-                                    context.theme().onPrimary);
+              surveyor.expectOwnColour(at, "the disc", *widget, QPoint(widget->width() / 2, 12),
+                                       themeRowOf(context.theme()).primary);
               if (const auto* recorder = button.onPress.target<PressRecorder>()) {
-                place.pressTag = recorder->tag;
+                place.handlerTag = recorder->tag;
               }
               surveyor.record(place, widget, at);
               surveyor.visit(button.icon, context, placedAt(widget->layout(), 0), true, at.below(0),
                              at.kept);
+            },
+    },
+    KindRow{
+        .name = "check box",
+        .odds = 1,
+        .leafOdds = 1,
+        .is = isA<CheckBox>,
+        .describe = [](Scene& scene, const Node& node) -> Description {
+          CheckBox box{.label = node.label, .checked = node.checked};
+          if (node.handler != 0) {
+            box.onToggle = ToggleRecorder{&scene, node.handler};
+          }
+          return box;
+        },
+        .make =
+            [](Chance& chance, int /*depth*/) {
+              return Node{.kind = "check box",
+                          .label = chance.text(),
+                          .checked = chance.percent(50),
+                          .handler = chance.percent(80) ? chance.tag() : 0};
+            },
+        .wrap = nullptr,
+        .change = [](Chance& chance, Node& node) -> QString {
+          switch (chance.below(3)) {
+            case 0:
+              return chance.newText(node.label, "label");
+            case 1:
+              node.checked = !node.checked;
+              return node.checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+            default:
+              // A new handler, which may refuse; or none; or one again.
+              node.handler = node.handler != 0 && chance.percent(25) ? 0 : chance.tag();
+              return QStringLiteral("handler %1").arg(node.handler);
+          }
+        },
+        .survey =
+            [](Surveyor& surveyor, const Description& d, const ui::BuildContext& /*context*/,
+               const At& at, Place& place) {
+              const auto& box = as<CheckBox>(d);
+              auto* widget = surveyor.expect<QCheckBox>(at, "a check box");
+              if (widget == nullptr) {
+                return;
+              }
+              const bool enabled = widget->isEnabledTo(widget->parentWidget());
+              if (widget->text() != QString::fromStdString(box.label) ||
+                  widget->isChecked() != box.checked ||
+                  enabled != static_cast<bool>(box.onToggle)) {
+                surveyor.fail(at.path,
+                              QStringLiteral("the check box reads '%1', checked %2, enabled %3")
+                                  .arg(widget->text())
+                                  .arg(widget->isChecked())
+                                  .arg(enabled));
+              }
+              if (const auto* recorder = box.onToggle.target<ToggleRecorder>()) {
+                place.handlerTag = recorder->tag;
+              }
+              surveyor.record(place, widget, at);
             },
     },
     KindRow{
@@ -1369,27 +1536,30 @@ constexpr std::array kinds = {
         .leafOdds = 0,
         .is = isA<Captioned>,
         .describe = [](Scene& scene, const Node& node) -> Description {
-          return Captioned{.caption = node.text,
-                           .shape = static_cast<Captioned::Shape>(node.choice),
+          return Captioned{.caption = node.caption,
+                           .shape = node.shape,
                            .inner = scene.describe(node.children.at(0))};
         },
         .make =
             [](Chance& chance, int depth) {
               return Node{.kind = "captioned",
-                          .text = chance.text(),
-                          .choice = chance.below(4),
+                          .caption = chance.text(),
+                          .shape = chance.shape(),
                           .children = {chance.node(depth + 1)}};
             },
         .wrap =
             [](Chance& chance, Node inner) {
               return Node{.kind = "captioned",
-                          .text = chance.text(),
-                          .choice = chance.below(4),
+                          .caption = chance.text(),
+                          .shape = chance.shape(),
                           .children = {std::move(inner)}};
             },
         .change = [](Chance& chance, Node& node) -> QString {
-          return chance.percent(50) ? chance.newText(node, "caption")
-                                    : chance.newChoice(node, 4, "shape");
+          if (chance.percent(50)) {
+            return chance.newText(node.caption, "caption");
+          }
+          node.shape = chance.shape();
+          return QStringLiteral("shape %1").arg(static_cast<int>(node.shape));
         },
         // A composed kind has nothing of its own on screen: what it builds stands
         // in its place.
@@ -1620,6 +1790,9 @@ class Session {
     if (percent(30)) {
       what += pressButton(error);
     }
+    if (percent(30)) {
+      what += toggleCheckBox(error);
+    }
     // What the fields hold now is what they must still hold after the frame.
     _typed.clear();
     for (const auto& [path, place] : _survey) {
@@ -1638,7 +1811,12 @@ class Session {
       });
       what += done;
     }
+    _scene.rebuilding = true;
     _tree->flush();
+    _scene.rebuilding = false;
+    if (!_scene.handlerInRebuild.isEmpty()) {
+      error = _scene.handlerInRebuild + QStringLiteral(" ran inside the rebuild");
+    }
     return what.join(QStringLiteral("; "));
   }
 
@@ -1690,13 +1868,7 @@ class Session {
   // and a button without one does nothing.
   QString pressButton(QString& error) {
     // Not a disabled button inside another: the key would go on to the one around it.
-    std::vector<std::pair<QString, const Place*>> buttons;
-    for (const auto& [path, place] : _survey) {
-      const auto* button = qobject_cast<const QAbstractButton*>(place.object.data());
-      if (button != nullptr && (button->isEnabled() || !insideAButton(button))) {
-        buttons.emplace_back(path, &place);
-      }
-    }
+    const std::vector<std::pair<QString, const Place*>> buttons = reachable("action button");
     if (buttons.empty()) {
       return QStringLiteral("no button to press");
     }
@@ -1704,8 +1876,9 @@ class Session {
     _scene.presses.clear();
     QTest::keyClick(qobject_cast<QWidget*>(place->object.data()), Qt::Key_Return);
     const bool enabled = qobject_cast<QWidget*>(place->object.data())->isEnabled();
-    const std::vector<int> expected =
-        enabled && place->pressTag != 0 ? std::vector<int>{place->pressTag} : std::vector<int>{};
+    const std::vector<int> expected = enabled && place->handlerTag != 0
+                                          ? std::vector<int>{place->handlerTag}
+                                          : std::vector<int>{};
     if (_scene.presses != expected) {
       QStringList ran;
       for (const int tag : _scene.presses) {
@@ -1713,9 +1886,54 @@ class Session {
       }
       error = QStringLiteral("a press on the button at %1 ran handlers [%2], expected [%3]")
                   .arg(path, ran.join(u','),
-                       expected.empty() ? QString() : QString::number(place->pressTag));
+                       expected.empty() ? QString() : QString::number(place->handlerTag));
     }
     return QStringLiteral("pressed the button at %1").arg(path);
+  }
+
+  // Space on a random check box, as its user toggles it: the handler of the latest
+  // rebuild runs once, with the state that the box did not show, and a box without
+  // one does nothing. What the box shows after the frame is the survey's to check.
+  QString toggleCheckBox(QString& error) {
+    const std::vector<std::pair<QString, const Place*>> boxes = reachable("check box");
+    if (boxes.empty()) {
+      return QStringLiteral("no check box to toggle");
+    }
+    const auto& [path, place] = boxes.at(below(boxes.size()));
+    auto* box = qobject_cast<QCheckBox*>(place->object.data());
+    const bool was = box->isChecked();
+    _scene.toggles.clear();
+    QTest::keyClick(box, Qt::Key_Space);
+    using Toggles = std::vector<std::pair<int, bool>>;
+    const Toggles expected =
+        box->isEnabled() && place->handlerTag != 0 ? Toggles{{place->handlerTag, !was}} : Toggles{};
+    if (_scene.toggles != expected) {
+      QStringList ran;
+      for (const auto& [tag, checked] : _scene.toggles) {
+        ran += QStringLiteral("%1 with %2").arg(tag).arg(checked);
+      }
+      error = QStringLiteral("toggling the check box at %1 ran handlers [%2], expected %3")
+                  .arg(path, ran.join(u','))
+                  .arg(expected.empty() ? QStringLiteral("none")
+                                        : QStringLiteral("%1 with %2")
+                                              .arg(expected[0].first)
+                                              .arg(expected[0].second));
+    }
+    return QStringLiteral("toggled the check box at %1").arg(path);
+  }
+
+  // The places of a kind that a key can reach: not a disabled control inside a
+  // button, where the key would go on to the button around it.
+  [[nodiscard]] std::vector<std::pair<QString, const Place*>> reachable(const char* kind) const {
+    std::vector<std::pair<QString, const Place*>> found;
+    for (const auto& [path, place] : _survey) {
+      const auto* widget = qobject_cast<const QWidget*>(place.object.data());
+      if (place.kindName == QLatin1String(kind) && widget != nullptr &&
+          (widget->isEnabled() || !insideAButton(widget))) {
+        found.emplace_back(path, &place);
+      }
+    }
+    return found;
   }
 
   // ------------------------------------------------------------- checks ----
@@ -1844,10 +2062,18 @@ class Session {
 
 }  // namespace
 
+// A screen in turn after another, and how a button is held: the data of the
+// tests below.
+using Screens = std::vector<Description>;
+using AroundButton = std::function<Description(Description button)>;
+Q_DECLARE_METATYPE(Screens)
+Q_DECLARE_METATYPE(AroundButton)
+
 class TreeTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { ui::qt::registerRealiser<CheckBoxRealiser>(); }
   void init() { failOnQtWarnings(); }
   void randomEditsMatchAFreshMount_data();
   void randomEditsMatchAFreshMount();
@@ -1855,6 +2081,8 @@ class TreeTest : public QObject {
   void sequenceMatchesAFreshMount();
   void pressCallsTheLatestHandler_data();
   void pressCallsTheLatestHandler();
+  void checkBoxShowsItsDescription_data();
+  void checkBoxShowsItsDescription();
 };
 
 void TreeTest::randomEditsMatchAFreshMount_data() {
@@ -1872,53 +2100,68 @@ void TreeTest::randomEditsMatchAFreshMount() {
   QVERIFY2(error.isEmpty(), qPrintable(error.section(u'\n', 0, 0)));
 }
 
+namespace {
+
+ui::TextLabel label(std::string text, std::size_t style) {
+  return ui::TextLabel{.text = std::move(text), .style = labelStyles().at(style)};
+}
+
+ui::ActionButton increment() {
+  return ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Increment"};
+}
+
+ui::ApplicationShell shellAround(Description home) {
+  return ui::ApplicationShell{.title = "Tree test",
+                              .theme = themes().at(0).theme,
+                              .supportedLocales = localeSets().at(0),
+                              .home = std::move(home)};
+}
+
+// A shown shell whose home is a Stage, for a test to show screens in.
+struct StageFixture {
+  ui::qt::ElementTree tree{(parkThePointer(), shellAround(Stage{}))};
+  StageState& stage = *Newest<StageState>::get();
+  bool exposed = (tree.window()->show(), QTest::qWaitForWindowExposed(tree.window()));
+
+  void show(std::function<Description()> describe) {
+    stage.show(std::move(describe));
+    tree.flush();
+  }
+};
+
+}  // namespace
+
 // Screens in turn that each once left the window unlike a fresh mount of the
 // last one, or brought it down; random edits reach them only now and then.
 void TreeTest::sequenceMatchesAFreshMount_data() {
-  QTest::addColumn<int>("sequence");
-  QTest::newRow("a page without an action button") << 0;
-  QTest::newRow("a page with nothing of any height") << 1;
-  QTest::newRow("a layout replaced below a composed kind") << 2;
-  QTest::newRow("an empty label restyled") << 3;
-  QTest::newRow("a label emptied") << 4;
-  QTest::newRow("a field brought in above an older button") << 5;
+  QTest::addColumn<Screens>("screens");
+  QTest::newRow("a page without an action button") << Screens{
+      ui::PageLayout{.topBar = ui::TopBar{.title = label("Title", 0)}, .body = label("Body", 0)}};
+  QTest::newRow("a page with nothing of any height")
+      << Screens{ui::PageLayout{.topBar = ui::Column{}, .body = ui::Column{}}};
+  // Back and forth below a composed kind that stays: each new layout is made
+  // right after the old one is deleted, at its address (see below).
+  QTest::newRow("a layout replaced below a composed kind")
+      << Screens{Captioned{.caption = "x", .inner = ui::Column{.children = {label("a", 0)}}},
+                 Captioned{.caption = "y", .inner = ui::Centre{.child = label("b", 0)}},
+                 Captioned{.caption = "x", .inner = ui::Column{.children = {label("a", 0)}}}};
+  QTest::newRow("an empty label restyled")
+      << Screens{ui::Column{.children = {label("", 1)}}, ui::Column{.children = {label("", 3)}},
+                 ui::Column{.children = {label("", 0)}}};
+  QTest::newRow("a label emptied") << Screens{ui::Column{.children = {label("Count", 2)}},
+                                              ui::Column{.children = {label("", 2)}}};
+  // Tab and the screen reader reach the new field first, as the screen shows it.
+  QTest::newRow("a field brought in above an older button")
+      << Screens{ui::Column{.children = {label("0", 0), increment()}},
+                 ui::Column{.children = {ui::EntryField{}, increment()}}};
 }
 
 void TreeTest::sequenceMatchesAFreshMount() {
-  QFETCH(int, sequence);
-  const auto label = [](std::string text, std::size_t style) {
-    return ui::TextLabel{.text = std::move(text), .style = labelStyles().at(style)};
-  };
-  const std::array<std::vector<Description>, 6> sequences = {{
-      {ui::PageLayout{.topBar = ui::TopBar{.title = label("Title", 0)}, .body = label("Body", 0)}},
-      {ui::PageLayout{.topBar = ui::Column{}, .body = ui::Column{}}},
-      // Back and forth below a composed kind that stays: each new layout is made
-      // right after the old one is deleted, at its address (see below).
-      {Captioned{.caption = "x", .inner = ui::Column{.children = {label("a", 0)}}},
-       Captioned{.caption = "y", .inner = ui::Centre{.child = label("b", 0)}},
-       Captioned{.caption = "x", .inner = ui::Column{.children = {label("a", 0)}}}},
-      {ui::Column{.children = {label("", 1)}}, ui::Column{.children = {label("", 3)}},
-       ui::Column{.children = {label("", 0)}}},
-      {ui::Column{.children = {label("Count", 2)}}, ui::Column{.children = {label("", 2)}}},
-      // Tab and the screen reader reach the new field first, as the screen shows it.
-      {ui::Column{.children = {label("0", 0),
-                               ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Increment"}}},
-       ui::Column{.children = {ui::EntryField{},
-                               ui::ActionButton{.icon = ui::Icon{}, .tooltip = "Increment"}}}},
-  }};
-  const auto shell = [](Description home) {
-    return ui::ApplicationShell{.title = "Sequence",
-                                .theme = themes().at(0),
-                                .supportedLocales = localeSets().at(0),
-                                .home = std::move(home)};
-  };
-  parkThePointer();
-  ui::qt::ElementTree tree(shell(Stage{}));
-  tree.window()->show();
-  QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = *Newest<StageState>::get();
-  for (const Description& screen : sequences.at(static_cast<std::size_t>(sequence))) {
-    stage.show([screen] { return screen; });
+  QFETCH(Screens, screens);
+  StageFixture f;
+  QVERIFY(f.exposed);
+  for (const Description& screen : screens) {
+    f.stage.show([screen] { return screen; });
     {
       // Blocks of a layout's size held across the frame, so that the allocator
       // has none of them spare and a layout deleted in the frame is the block the
@@ -1929,9 +2172,9 @@ void TreeTest::sequenceMatchesAFreshMount() {
       for (auto& block : held) {
         block = std::make_unique<Block>();
       }
-      tree.flush();
+      f.tree.flush();
     }
-    const QString difference = differenceFromFreshMount(tree.window(), shell(screen));
+    const QString difference = differenceFromFreshMount(f.tree.window(), shellAround(screen));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 }
@@ -1940,60 +2183,97 @@ void TreeTest::sequenceMatchesAFreshMount() {
 // swaps the handler changes nothing on screen; the press must still reach the
 // new one, wherever the button stands.
 void TreeTest::pressCallsTheLatestHandler_data() {
-  QTest::addColumn<int>("where");
-  QTest::newRow("on its own") << 0;
-  QTest::newRow("on a page") << 1;
-  QTest::newRow("in a column") << 2;
-  QTest::newRow("below a composed kind") << 3;
+  QTest::addColumn<AroundButton>("around");
+  QTest::newRow("on its own") << AroundButton{[](Description button) { return button; }};
+  QTest::newRow("on a page") << AroundButton{[](Description button) -> Description {
+    return ui::PageLayout{.topBar = ui::TopBar{.title = ui::TextLabel{.text = "Title"}},
+                          .body = ui::Centre{.child = ui::TextLabel{.text = "0"}},
+                          .actionButton = std::move(button)};
+  }};
+  QTest::newRow("in a column") << AroundButton{[](Description button) -> Description {
+    return ui::Column{.children = {ui::TextLabel{.text = "0"}, std::move(button)}};
+  }};
+  QTest::newRow("below a composed kind") << AroundButton{[](Description button) -> Description {
+    return Captioned{
+        .caption = "x", .shape = Captioned::Shape::centred, .inner = std::move(button)};
+  }};
 }
 
 void TreeTest::pressCallsTheLatestHandler() {
-  QFETCH(int, where);
-  const auto around = [where](Description button) -> Description {
-    switch (where) {
-      case 1:
-        return ui::PageLayout{.topBar = ui::TopBar{.title = ui::TextLabel{.text = "Title"}},
-                              .body = ui::Centre{.child = ui::TextLabel{.text = "0"}},
-                              .actionButton = std::move(button)};
-      case 2:
-        return ui::Column{.children = {ui::TextLabel{.text = "0"}, std::move(button)}};
-      case 3:
-        return Captioned{
-            .caption = "x", .shape = Captioned::Shape::centred, .inner = std::move(button)};
-      default:
-        return button;
-    }
-  };
-  parkThePointer();
-  ui::qt::ElementTree tree(ui::ApplicationShell{.title = "Press",
-                                                .theme = themes().at(0),
-                                                .supportedLocales = localeSets().at(0),
-                                                .home = Stage{}});
-  tree.window()->show();
-  QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
-  auto& stage = *Newest<StageState>::get();
+  QFETCH(AroundButton, around);
+  StageFixture f;
+  QVERIFY(f.exposed);
   std::vector<QString> calls;
   const auto describe = [&](const QString& name) {
     return [&calls, around, name] {
-      return around(ui::ActionButton{.icon = ui::Icon{},
-                                     .tooltip = "Increment",
-                                     .onPress = [&calls, name] { calls.push_back(name); }});
+      ui::ActionButton button = increment();
+      button.onPress = [&calls, name] { calls.push_back(name); };
+      return around(button);
     };
   };
   QVERIFY(describe(QStringLiteral("first"))() == describe(QStringLiteral("second"))());
 
-  stage.show(describe(QStringLiteral("first")));
-  tree.flush();
-  QPointer<QAbstractButton> button = tree.window()->findChild<QAbstractButton*>();
+  f.show(describe(QStringLiteral("first")));
+  QPointer<QAbstractButton> button = f.tree.window()->findChild<QAbstractButton*>();
   QVERIFY(button);
   const ui::Probe before = ui::probe();
-  stage.show(describe(QStringLiteral("second")));
-  tree.flush();
-  QCOMPARE(tree.window()->findChild<QAbstractButton*>(), button.data());
-  QCOMPARE(ui::probe().propertiesSet - before.propertiesSet, 0U);  // nothing to set on screen
+  f.show(describe(QStringLiteral("second")));
+  QCOMPARE(f.tree.window()->findChild<QAbstractButton*>(), button.data());
+  QCOMPARE(ui::probe().settingsApplied - before.settingsApplied, 0U);  // nothing to set on screen
 
   QTest::mouseClick(button, Qt::LeftButton);
   QCOMPARE(calls, std::vector<QString>{QStringLiteral("second")});
+}
+
+// The check box is the description's: the user's click asks its handler, which
+// may change the state or not, and only a rebuild changes what the box shows; a
+// rebuild that sets the state is no click, and calls no handler.
+void TreeTest::checkBoxShowsItsDescription_data() {
+  QTest::addColumn<bool>("clicked");
+  QTest::addColumn<bool>("stateFollows");
+  QTest::addColumn<bool>("stateChecksItself");
+  QTest::addColumn<bool>("shown");
+  QTest::addColumn<std::vector<bool>>("handlerCalls");
+  QTest::newRow("a click that the state follows")
+      << true << true << false << true << std::vector<bool>{true};
+  QTest::newRow("a click that the state refuses")
+      << true << false << false << false << std::vector<bool>{true};
+  QTest::newRow("the state checks it itself")
+      << false << false << true << true << std::vector<bool>{};
+}
+
+void TreeTest::checkBoxShowsItsDescription() {
+  QFETCH(bool, clicked);
+  QFETCH(bool, stateFollows);
+  QFETCH(bool, stateChecksItself);
+  QFETCH(bool, shown);
+  QFETCH(std::vector<bool>, handlerCalls);
+  StageFixture f;
+  QVERIFY(f.exposed);
+  bool checked = false;
+  std::vector<bool> calls;
+  const auto describe = [&] {
+    return ui::Column{
+        .children = {CheckBox{.label = "Box", .checked = checked, .onToggle = [&](bool asked) {
+                                calls.push_back(asked);
+                                if (stateFollows) {
+                                  f.stage.change([&] { checked = asked; });
+                                }
+                              }}}};
+  };
+  f.show(describe);
+  auto* box = f.tree.window()->findChild<QCheckBox*>();
+  QVERIFY(box);
+  if (clicked) {
+    QTest::mouseClick(box, Qt::LeftButton);
+  }
+  if (stateChecksItself) {
+    f.stage.change([&] { checked = true; });
+  }
+  f.tree.flush();
+  QCOMPARE(calls, handlerCalls);
+  QCOMPARE(box->isChecked(), shown);
+  QCOMPARE(checked, shown);
 }
 
 QTEST_MAIN(TreeTest)

@@ -1,5 +1,5 @@
-// A composed kind whose build forgot `const`: without the role check this
-// compiled, and the program died at run time looking for a widget for it.
+// A composed kind whose build forgot `const`: the element tree, which keeps
+// descriptions immutable, could never call it.
 #include "ui/build_context.h"
 #include "ui/controls.h"
 

@@ -126,8 +126,8 @@ class ActionButtonWidget final : public QAbstractButton {
   }
 
  private:
-  // From the outside in: the focus ring, 2 px of page, the disc. The disc keeps
-  // its 50 px; the button grew around it to give the ring room of its own.
+  // From the outside in: the focus ring, 2 px of page, the disc. The button is
+  // the disc with room around it for the ring, so the ring is never cut off.
   static constexpr qreal lineWidth = 2;
   static constexpr int discInset = 6;
   static constexpr int discDiameter = 50;
@@ -180,7 +180,7 @@ class ActionButtonRealiser final
              const ControlHandle& handle) const {
     if (previous == nullptr) {
       button.setColours(handle.context().theme());
-      ++probe().propertiesSet;
+      ++probe().settingsApplied;
     }
     whenChanged(previous, next, &ActionButton::tooltip, [&](const std::string& tooltip) {
       button.setToolTip(toQString(tooltip));
@@ -189,7 +189,7 @@ class ActionButtonRealiser final
     const bool enabled = static_cast<bool>(next.onPress);
     if (previous == nullptr || static_cast<bool>(previous->onPress) != enabled) {
       button.setEnabled(enabled);
-      ++probe().propertiesSet;
+      ++probe().settingsApplied;
     }
   }
 };

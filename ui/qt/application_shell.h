@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/announcement.h"
 #include "ui/qt/control_handle.h"
 #include "ui/qt/part.h"
-#include "ui/qt/platform.h"
+#include "ui/qt/process_settings.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/start_focus.h"
 #include "ui/qt/to_qt.h"
 #include "ui/qt/when_changed.h"
 
@@ -67,13 +67,13 @@ class ApplicationShellRealiser final
     return std::make_unique<ShellWindow>();
   }
 
-  // The title and the locale are the process's too, where a platform takes them.
+  // The title and the locale are the process's too, where something takes them.
   void apply(ShellWindow& window, const ApplicationShell* previous, const ApplicationShell& next,
              const ControlHandle& handle) const {
     whenChanged(previous, next, &ApplicationShell::title, [&](const std::string& title) {
       window.setWindowTitle(toQString(title));
-      if (Platform* platform = handle.platform()) {
-        platform->applicationTitle(toQString(title));
+      if (ProcessSettings* process = handle.processSettings()) {
+        process->applicationTitle(toQString(title));
       }
     });
     whenChanged(previous, next, &ApplicationShell::theme, [&](const Theme& designed) {
@@ -95,8 +95,8 @@ class ApplicationShellRealiser final
                   const QLocale locale = resolve(locales);
                   window.setLocale(locale);
                   window.setLayoutDirection(locale.textDirection());
-                  if (Platform* platform = handle.platform()) {
-                    platform->applicationLocale(locale);
+                  if (ProcessSettings* process = handle.processSettings()) {
+                    process->applicationLocale(locale);
                   }
                 });
   }

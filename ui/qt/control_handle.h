@@ -5,17 +5,17 @@
 
 namespace ui::qt {
 
-class Platform;
+class ProcessSettings;
 
 // A control element as its realiser sees it: the description now in force (so a
 // widget calls the handler of the latest rebuild, not the one it was made with),
-// the build context it stands in, and the platform that takes process-wide
-// settings (null where nobody takes them).
+// the build context it stands in, and what takes the process-wide settings (null
+// where nothing takes them).
 class ControlHandle {
  public:
   [[nodiscard]] virtual const Description& description() const = 0;
   [[nodiscard]] virtual const BuildContext& context() const = 0;
-  [[nodiscard]] virtual Platform* platform() const = 0;
+  [[nodiscard]] virtual ProcessSettings* processSettings() const = 0;
 
  protected:
   ~ControlHandle() = default;

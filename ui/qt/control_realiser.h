@@ -45,7 +45,7 @@ class ControlRealiser {
   }
 };
 
-// The registered realiser of a control kind; a kind without one is a programming
+// The realiser of a control kind (registry.h); a kind without one is a programming
 // error that stops the program with the kind's name.
 [[nodiscard]] const ControlRealiser& realiserFor(std::type_index kind);
 

@@ -25,9 +25,9 @@ namespace ui::qt {
 // Posts the flush as an event of high priority: Qt posts its paint requests
 // (QEvent::UpdateRequest) at low priority, so every rebuild lands in the frame
 // that follows the input which caused it.
-class FrameClock final : public QObject {
+class FlushScheduler final : public QObject {
  public:
-  explicit FrameClock(ElementTree& tree) : _tree(tree) {}
+  explicit FlushScheduler(ElementTree& tree) : _tree(tree) {}
 
   void post() {
     QCoreApplication::postEvent(this, new QEvent(flushEvent()), Qt::HighEventPriority);
@@ -248,8 +248,8 @@ class ControlElement final : public Element, public ControlHandle {
         _realiser(realiserFor(description.kind())),
         _realisation(_realiser.create(*this, paintingGetsWidget)),
         _below(_realiser.contextBelow(_description, _context)) {
-    ++probe().widgetsCreated;
-    _tree.realised();
+    ++probe().controlsRealised;
+    _tree.controlRealised();
     const auto places = _realiser.children(_description);
     _children.resize(places.size());
     for (std::size_t place = 0; place < places.size(); ++place) {
@@ -271,7 +271,9 @@ class ControlElement final : public Element, public ControlHandle {
   [[nodiscard]] Part part() const override { return _realisation.part(); }
   [[nodiscard]] const Description& description() const override { return Element::description(); }
   [[nodiscard]] const BuildContext& context() const override { return _context; }
-  [[nodiscard]] Platform* platform() const override { return _tree.platform(); }
+  [[nodiscard]] ProcessSettings* processSettings() const override {
+    return _tree.processSettings();
+  }
 
   // Equal settings hold equal children: the same kinds in the same places.
   bool rebind(const Description& next) override {
@@ -364,7 +366,7 @@ bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* nex
     return slot->update(*next, context);
   }
   if (slot) {
-    ++probe().widgetsReplaced;
+    ++probe().controlsReplaced;
     slot.reset();  // the old part leaves its parent before the new one comes
   }
   slot = mount(*next, context, paintingGetsWidget);
@@ -440,7 +442,8 @@ void inLayoutOrder(QWidget* widget, std::vector<QWidget*>& out) {
 // the order a person reads it: the focus chain is threaded anew, and children
 // that stand out of order are raised in reading order, which also keeps a later
 // sibling drawn over an earlier one.
-void followReadingOrder(QWidget* window) {
+void walkInReadingOrder(QWidget* window) {
+  ++probe().readingOrderWalks;
   std::vector<QWidget*> order;
   inLayoutOrder(window, order);
   // Qt threads only widgets that take focus, and does not move the first of them
@@ -487,13 +490,11 @@ void followReadingOrder(QWidget* window) {
 
 }  // namespace
 
-ElementTree::ElementTree(const Description& root, Platform* platform,
+ElementTree::ElementTree(const Description& root, ProcessSettings* processSettings,
                          const ReadingSettings& reading)
-    : _platform(platform), _clock(std::make_unique<FrameClock>(*this)) {
+    : _processSettings(processSettings), _scheduler(std::make_unique<FlushScheduler>(*this)) {
   _root = std::make_unique<RootMount>(*this, root, reading);
-  if (window() != nullptr) {
-    followReadingOrder(window());
-  }
+  followReadingOrder();
 }
 
 ElementTree::~ElementTree() {
@@ -516,7 +517,7 @@ void ElementTree::markDirty(Element* element) {
   _dirty.push_back(element);
   if (!_flushPending) {
     _flushPending = true;
-    _clock->post();
+    _scheduler->post();
   }
 }
 
@@ -532,7 +533,6 @@ void ElementTree::flush() {
     return;
   }
   ++probe().flushes;
-  const std::uint64_t realisedBefore = _realised;
   // Parents first: rebuilding a parent may update (or remove) a dirty child,
   // which then has nothing left to do.
   std::ranges::sort(_dirty, std::less{}, [](const Element* element) { return element->depth(); });
@@ -543,8 +543,16 @@ void ElementTree::flush() {
       element->parent()->childPartChanged(element);
     }
   }
-  if (_realised != realisedBefore && window() != nullptr) {
-    followReadingOrder(window());
+  // A frame that only changed settings leaves every widget where it was.
+  if (_readingOrderStale) {
+    followReadingOrder();
+  }
+}
+
+void ElementTree::followReadingOrder() {
+  _readingOrderStale = false;
+  if (window() != nullptr) {
+    walkInReadingOrder(window());
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,8 +11,8 @@ class QWidget;
 namespace ui::qt {
 
 class Element;
-class FrameClock;
-class Platform;
+class FlushScheduler;
+class ProcessSettings;
 class RootMount;
 
 // The realised screen: one element per description in the tree, each control
@@ -23,10 +22,10 @@ class RootMount;
 // one by kind and place: same kind keeps the widget and sets only what changed.
 class ElementTree {
  public:
-  // `platform` takes the process-wide settings that the root describes (the
-  // host); null leaves them as they are. `reading` is what the user set on the
-  // desktop to read by, in force above the root.
-  explicit ElementTree(const Description& root, Platform* platform = nullptr,
+  // `processSettings` takes the process-wide settings that the root describes
+  // (the host); null leaves them as they are. `reading` is what the user set on
+  // the desktop to read by, in force above the root.
+  explicit ElementTree(const Description& root, ProcessSettings* processSettings = nullptr,
                        const ReadingSettings& reading = {});
   ElementTree(const ElementTree&) = delete;
   ElementTree& operator=(const ElementTree&) = delete;
@@ -36,11 +35,11 @@ class ElementTree {
   [[nodiscard]] QWidget* window() const;
 
   // Rebuilds every element that asked for it. Runs by itself before the next
-  // frame; tests and benchmarks may call it to step frames by hand.
+  // frame; a test or a benchmark that runs no event loop calls it to step from
+  // one frame to the next.
   void flush();
-  [[nodiscard]] bool flushPending() const { return _flushPending; }
 
-  [[nodiscard]] Platform* platform() const { return _platform; }
+  [[nodiscard]] ProcessSettings* processSettings() const { return _processSettings; }
 
   // The user changed their reading settings: everything that draws from the theme
   // is brought up to date at once, nothing is made anew.
@@ -49,15 +48,18 @@ class ElementTree {
   // Internal, for elements.
   void markDirty(Element* element);
   void forget(Element* element);
-  void realised() { ++_realised; }  // a control realised anew
+  // A control was realised anew: the window's reading order is walked again.
+  void controlRealised() { _readingOrderStale = true; }
 
  private:
-  Platform* _platform;
-  std::unique_ptr<FrameClock> _clock;
+  void followReadingOrder();
+
+  ProcessSettings* _processSettings;
+  std::unique_ptr<FlushScheduler> _scheduler;
   std::unique_ptr<RootMount> _root;
   std::vector<Element*> _dirty;
   bool _flushPending = false;
-  std::uint64_t _realised = 0;
+  bool _readingOrderStale = false;
 };
 
 }  // namespace ui::qt

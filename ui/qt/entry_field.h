@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/announcement.h"
 #include "ui/qt/control_handle.h"
 #include "ui/qt/realiser.h"
+#include "ui/qt/start_focus.h"
 #include "ui/qt/to_qt.h"
 #include "ui/qt/when_changed.h"
 
@@ -138,7 +138,7 @@ class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField,
              const ControlHandle& handle) const {
     if (previous == nullptr) {
       field.setColours(handle.context().theme());
-      ++probe().propertiesSet;
+      ++probe().settingsApplied;
     }
     whenChanged(previous, next, &EntryField::decoration, [&](const EntryDecoration& decoration) {
       field.setPlaceholderText(toQString(decoration.hint));

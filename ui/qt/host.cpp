@@ -61,7 +61,7 @@ void Host::start(const Description& root) {
   _tree.reset();
   const DesktopSettings desktop = _desktop->settings();
   follow(desktop);
-  _tree = std::make_unique<ElementTree>(root, static_cast<Platform*>(this), desktop.reading);
+  _tree = std::make_unique<ElementTree>(root, static_cast<ProcessSettings*>(this), desktop.reading);
   if (QWidget* window = _tree->window()) {
     window->show();
   }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ui/description.h"
-#include "ui/qt/platform.h"
+#include "ui/qt/process_settings.h"
 #include "ui/start.h"
 
 class QApplication;
@@ -28,7 +28,7 @@ struct HostSettings {
 // to read by (the application's font and the caret's blink; the reading settings
 // reach the tree, where the theme follows them). One per process at a time;
 // `ui::start` reaches the newest one while it exists.
-class Host final : private Platform, private Starter {
+class Host final : private ProcessSettings, private Starter {
  public:
   // Makes the Qt application, or adopts the one that already exists (a test
   // runner's).

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/qt/announcement.h"
+#include "ui/qt/live_text.h"
 
 namespace ui::qt {
 

@@ -1,28 +1,35 @@
 #pragma once
 
 #include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 
 #include "ui/qt/control_realiser.h"
 #include "ui/qt/realiser.h"
 
 namespace ui::qt {
 
-// A set of realisers by the kind each realises, each checked against the
-// realiser template's promises as it is listed here, and made once, for the life
-// of the process. registry.cpp lists the layer's own.
-template <class... Realisers>
-struct Registry {
-  static_assert((Realisers::sound() && ...));
+namespace detail {
 
-  std::unordered_map<std::type_index, const ControlRealiser*> byKind{
-      {typeid(typename Realisers::Kind), &instance<Realisers>()}...};
+// The one instance of a realiser, held to the realiser template's promises here,
+// so wherever it is listed or registered.
+template <class R>
+const R& realiserInstance() {
+  static_assert(R::sound());
+  static const R realiser;
+  return realiser;
+}
 
-  template <class R>
-  static const R& instance() {
-    static const R realiser;
-    return realiser;
-  }
-};
+void addRealiser(std::type_index kind, const ControlRealiser& realiser);
+
+}  // namespace detail
+
+// Makes `R` the realiser of its kind, for the rest of the process: a control kind
+// that the layer does not know itself (a program's or a test's own) is realised
+// from then on. Call it before a description of the kind is first mounted;
+// registry.cpp lists the layer's own kinds, which need no call.
+template <class R>
+void registerRealiser() {
+  detail::addRealiser(typeid(typename R::Kind), detail::realiserInstance<R>());
+}
 
 }  // namespace ui::qt

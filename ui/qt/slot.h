@@ -1,106 +1,108 @@
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
 #include "ui/description.h"
-#include "ui/qt/member_of.h"
 #include "ui/qt/part.h"
 
 namespace ui::qt {
 
-// One named place of a control: a member of its kind that holds a description
-// (always there), an optional one, or a list (which must come last: its places
-// follow one another), and the member function of what the realiser made that
-// puts a child there. A setter that takes a Part draws a painting itself; one
-// that takes a WidgetOrLayout is given a widget for it.
-template <class Kind, class Member, class Made, class Put>
+// One named place of a control: the field of its kind that holds what goes there,
+// and the member function of what the realiser made that puts a child there. The
+// field holds a description (always there), an optional one, or a list, whose
+// places follow one another to the end of the control's places; a list's setter
+// takes the index within the list before the child. A setter that takes a Part
+// draws a painting itself; one that takes a WidgetOrLayout is given a widget for
+// it.
+template <class Field, class Put>
 struct Slot {
-  MemberOf<Kind, Member> member;
-  MemberOf<Made, Put> put;
+  Field field;
+  Put put;
 };
 
-template <class Kind, class Member, class Made, class Put>
-constexpr Slot<Kind, Member, Made, Put> slot(MemberOf<Kind, Member> member,
-                                             MemberOf<Made, Put> put) {
-  return {member, put};
+template <class Field, class Put>
+constexpr Slot<Field, Put> slot(Field field, Put put) {
+  return {field, put};
 }
-
-// Whether `T` is a tuple of slots from fields of `Kind` to setters of `Made`: what
-// a realiser's `places` is.
-template <class T, class Kind, class Made>
-inline constexpr bool slotsOf = false;
-template <class... Members, class... Puts, class Kind, class Made>
-inline constexpr bool slotsOf<std::tuple<Slot<Kind, Members, Made, Puts>...>, Kind, Made> = true;
 
 namespace detail {
 
+// What `field` holds in a `Kind`.
+template <class Field, class Kind>
+using Held = std::remove_cvref_t<std::invoke_result_t<const Field&, const Kind&>>;
+
 template <class T>
-struct IsList : std::false_type {};
+inline constexpr bool isList = std::same_as<T, std::vector<Description>>;
+
 template <class T>
-struct IsList<std::vector<T>> : std::true_type {};
+inline constexpr bool holdsDescriptions =
+    std::same_as<T, Description> || std::same_as<T, std::optional<Description>> || isList<T>;
 
-// The places of one slot: a list has as many as it holds, anything else one.
-template <class Kind, class Member, class Made, class Put>
-void collect(const Kind& kind, const Slot<Kind, Member, Made, Put>& s,
-             std::vector<const Description*>& out) {
-  const Member& value = kind.*(s.member);
-  if constexpr (std::same_as<Member, Description>) {
-    out.push_back(&value);
-  } else if constexpr (std::same_as<Member, std::optional<Description>>) {
-    out.push_back(value ? &*value : nullptr);
+// Whether `put` puts a `Child` into a `Made`, after the index for a list.
+template <class Put, class Made, class Child, bool list>
+inline constexpr bool puts = list ? std::invocable<const Put&, Made&, std::size_t, Child>
+                                  : std::invocable<const Put&, Made&, Child>;
+
+// Whether a slot from `Field` to `Put` takes a field of `Kind` that holds
+// descriptions to a setter of `Made` that takes what goes there.
+template <class Field, class Put, class Kind, class Made>
+consteval bool fits() {
+  if constexpr (std::invocable<const Field&, const Kind&>) {
+    using Value = Held<Field, Kind>;
+    return holdsDescriptions<Value> &&
+           (puts<Put, Made, Part, isList<Value>> || puts<Put, Made, WidgetOrLayout, isList<Value>>);
   } else {
-    static_assert(IsList<Member>::value, "a slot holds a description, an optional or a list");
-    for (const Description& child : value) {
-      out.push_back(&child);
-    }
-  }
-}
-
-// Whether the slot's setter takes a Part, paintings included.
-template <class Made, class Put>
-inline constexpr bool takesPart = std::invocable<Put Made::*, Made&, Part> ||
-                                  std::invocable<Put Made::*, Made&, std::size_t, Part>;
-
-// Says whether `place` falls in the slot, and if so, whether the slot draws
-// paintings; `first` is the slot's first place, moved on past it.
-template <class Kind, class Member, class Made, class Put>
-bool paintingsAt(const Slot<Kind, Member, Made, Put>& /*slot*/, std::size_t& first,
-                 std::size_t place, bool& draws) {
-  if (IsList<Member>::value || place == first) {
-    draws = takesPart<Made, Put>;
-    return true;
-  }
-  ++first;
-  return false;
-}
-
-// Calls the slot's setter when `place` falls in it; `first` is the slot's first
-// place, moved on past it when it does not.
-template <class Kind, class Member, class Made, class Put>
-bool put(Made& made, const Slot<Kind, Member, Made, Put>& s, std::size_t& first, std::size_t place,
-         Part child) {
-  const auto call = [&](auto&&... index) {
-    if constexpr (takesPart<Made, Put>) {
-      (made.*(s.put))(index..., child);
-    } else {
-      (made.*(s.put))(index..., WidgetOrLayout{child.widget, child.layout});
-    }
-  };
-  if constexpr (IsList<Member>::value) {
-    call(place - first);
-    return true;
-  } else {
-    if (place == first) {
-      call();
-      return true;
-    }
-    ++first;
     return false;
+  }
+}
+
+template <class S, class Kind, class Made>
+struct SlotOf : std::false_type {};
+template <class Field, class Put, class Kind, class Made>
+struct SlotOf<Slot<Field, Put>, Kind, Made> : std::bool_constant<fits<Field, Put, Kind, Made>()> {};
+
+// Whether a realiser's `places`, of type `T`, are slots of `Kind` and `Made`.
+template <class T, class Kind, class Made>
+inline constexpr bool slotsOf = false;
+template <class... Slots, class Kind, class Made>
+inline constexpr bool slotsOf<std::tuple<Slots...>, Kind, Made> =
+    std::conjunction_v<SlotOf<Slots, Kind, Made>...>;
+
+template <class S, class Kind>
+inline constexpr bool isListSlot = isList<Held<decltype(S::field), Kind>>;
+
+// Whether no list slot comes before the last slot: each slot before it has one
+// place, so place n is slot n's, and a list at the end has all the rest.
+template <class Kind, class... Slots>
+consteval bool listOnlyLast(const std::tuple<Slots...>* /*places*/) {
+  constexpr std::size_t count = sizeof...(Slots);
+  constexpr std::array<bool, count + 1> lists{isListSlot<Slots, Kind>..., false};
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    if (lists.at(i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The places of a field, in order: one for a description or an optional one (null
+// when it is empty), one for each description of a list.
+inline void collect(const Description& held, std::vector<const Description*>& out) {
+  out.push_back(&held);
+}
+inline void collect(const std::optional<Description>& held, std::vector<const Description*>& out) {
+  out.push_back(held ? &*held : nullptr);
+}
+inline void collect(const std::vector<Description>& held, std::vector<const Description*>& out) {
+  for (const Description& child : held) {
+    out.push_back(&child);
   }
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/announcement.h"
 #include "ui/qt/control_handle.h"
+#include "ui/qt/live_text.h"
 #include "ui/qt/realiser.h"
 #include "ui/qt/to_qt.h"
 #include "ui/qt/when_changed.h"

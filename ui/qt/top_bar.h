@@ -26,6 +26,9 @@ class TopBarWidget final : public QWidget {
  public:
   TopBarWidget() : _layout(new QHBoxLayout(this)) {
     _layout->setContentsMargins(padding, 0, padding, 0);
+    // Filled with its own Window colour wherever it stands: a widget takes its
+    // parent's background role otherwise, a button's inside a button.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     fitHeightToFont();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -78,7 +81,7 @@ class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidge
       colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));
       bar.setPalette(colours);
       bar.setFont(fontFor(theme.text.topBarTitle));
-      ++probe().propertiesSet;
+      ++probe().settingsApplied;
     }
   }
 };

@@ -1,5 +1,5 @@
-// What the layer does for screen readers whatever Qt's version: where the keyboard
-// focus starts, and a field's first focus.
+// Where the keyboard focus starts, and a field's first focus: the same whatever
+// Qt's version.
 
 #include <QEvent>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "ui/qt/announcement.h"
+#include "ui/qt/start_focus.h"
 
 namespace ui::qt {
 

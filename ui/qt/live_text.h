@@ -1,6 +1,5 @@
 #pragma once
 
-class QLineEdit;
 class QString;
 class QWidget;
 
@@ -23,17 +22,5 @@ namespace ui::qt {
 //   hint), so a press while typing is not announced. Says once, in the debug category
 //   "ui.accessibility", when Qt's bridge is not as this relies on.
 void announceLiveText(QWidget& source, const QString& text);
-
-// Keeps the keyboard focus out of the controls at start, so that no caret blinks (and
-// nothing wakes the process) until the user asks for a field: `window` holds it until
-// it first shows, then its first text (a label: the page's title), which is where a
-// screen reader's user starts. Tab and Shift+Tab go on from there to the first and
-// the last control, and never stop on the window or the title. Call it once, when the
-// window is made.
-void prepareWindowFocus(QWidget* window);
-
-// Makes sure that a screen reader speaks the first move of the focus into `field`
-// (which it would otherwise take for old news). Call it once, as the field is made.
-void prepareEntryField(QLineEdit& field);
 
 }  // namespace ui::qt
