@@ -2,13 +2,16 @@
 // it from outside, the way a user's screen sees it. Programs run interleaved
 // (A B A B ...) so that drift in the machine's load hits both alike.
 //
-//   corvale-process-bench [--rounds N] [--clicks N] [--desktop] [--start-only]
-//                         [--wayland weston|sway]
+//   corvale-process-bench [--rounds N] [--clicks N] [--desktop [--settings]] [--start-only]
+//                         [--wayland weston|sway] [--targets START,CPU,RSS]
 //                         [--out RAW.tsv] [--summary MEDIANS.tsv] NAME=PROGRAM...
 //
 // Without --desktop the programs run on a bare X server with no session bus (an
 // X11 session over ssh, a kiosk, CI); with it, in a desktop session's setting: a
-// GNOME desktop named in XDG_CURRENT_DESKTOP and a private session bus.
+// GNOME desktop named in XDG_CURRENT_DESKTOP and a private session bus. With
+// --settings the session also gives a low-vision user's reading settings (a larger
+// interface font, a steady caret) as a GNOME desktop does: in dconf, through the
+// desktop portal already running, and on X11 through an XSETTINGS manager.
 //
 // With --wayland the display is a fresh headless Wayland compositor instead:
 // Weston's (which, like GNOME's, leaves title bars to the program) or sway's
@@ -27,6 +30,8 @@
 //   wakeups_per_s context switches of all threads per second, at rest, over 5 s
 //   press_ms      a real X click on the action button to the frame that shows the
 //                 new count (median of the run's clicks)
+// and what its first frame showed: whether the text was drawn in the reading
+// settings' font, and on X11 the window's size.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,6 +40,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,8 +53,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -134,9 +142,30 @@ struct Xvfb {
   std::string display;
 };
 
+// Replaces this process with `argv`, in `env` when one is given (else the caller's).
+[[noreturn]] void execute(std::vector<std::string> argv, std::vector<std::string>* env) {
+  const auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    list.reserve(strings.size() + 1);
+    for (std::string& text : strings) {
+      list.push_back(text.data());
+    }
+    list.push_back(nullptr);
+    return list;
+  };
+  std::vector<char*> args = pointers(argv);
+  if (env == nullptr) {
+    execvp(args[0], args.data());
+  } else {
+    execvpe(args[0], args.data(), pointers(*env).data());
+  }
+  _exit(127);
+}
+
 // Starts a server that writes one line (its display, its address) to the file
 // descriptor that `argv` names where it says "{fd}"; returns its pid and that line.
-std::pair<pid_t, std::string> startAndReadLine(std::vector<std::string> argv, const char* what) {
+std::pair<pid_t, std::string> startAndReadLine(std::vector<std::string> argv, const char* what,
+                                               std::vector<std::string>* env = nullptr) {
   std::array<int, 2> fds{};
   if (pipe(fds.data()) != 0) {
     fail("pipe failed");
@@ -152,13 +181,7 @@ std::pair<pid_t, std::string> startAndReadLine(std::vector<std::string> argv, co
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
     dup2(devnull, STDERR_FILENO);
-    std::vector<char*> args;
-    for (std::string& argument : argv) {
-      args.push_back(argument.data());
-    }
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    execute(argv, env);
   }
   close(fds[1]);
   std::string line;
@@ -180,10 +203,82 @@ Xvfb startXvfb() {
   return {pid, ":" + number};
 }
 
-// A private session bus, as a desktop session has one.
-std::pair<pid_t, std::string> startSessionBus() {
+// A private session bus, as a desktop session has one. What it starts on demand
+// (dconf's service, the desktop portal) inherits `env`, as a session's start-up
+// hands the display and the desktop to the bus's activation environment.
+std::pair<pid_t, std::string> startSessionBus(std::vector<std::string> env) {
   return startAndReadLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"},
-                          "dbus-daemon did not start (is the dbus-daemon package installed?)");
+                          "dbus-daemon did not start (is the dbus-daemon package installed?)",
+                          &env);
+}
+
+// Runs a command to its end; returns its exit status and what it wrote to stdout.
+std::pair<int, std::string> runToEnd(const std::vector<std::string>& argv,
+                                     std::vector<std::string> env) {
+  std::array<int, 2> fds{};
+  if (pipe2(fds.data(), O_CLOEXEC) != 0) {
+    fail("pipe failed");
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDERR_FILENO);
+    execute(argv, &env);
+  }
+  close(fds[1]);
+  std::string out;
+  std::array<char, 4096> buffer{};
+  ssize_t n = 0;
+  while ((n = read(fds[0], buffer.data(), buffer.size())) > 0) {
+    out.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Every process below `root` (children, their children, ...), read from /proc.
+std::vector<pid_t> descendantsOf(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  if (DIR* d = opendir("/proc")) {
+    while (const dirent* entry = readdir(d)) {
+      const auto pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+      std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+      std::string stat;
+      if (pid <= 0 || !std::getline(in, stat)) {
+        continue;
+      }
+      // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+      std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+      std::string state;
+      pid_t parent = 0;
+      if (rest >> state >> parent) {
+        children.emplace(parent, pid);
+      }
+    }
+    closedir(d);
+  }
+  std::vector<pid_t> found;
+  std::vector<pid_t> next = {root};
+  while (!next.empty()) {
+    const pid_t parent = next.back();
+    next.pop_back();
+    const auto [from, to] = children.equal_range(parent);
+    for (auto it = from; it != to; ++it) {
+      found.push_back(it->second);
+      next.push_back(it->second);
+    }
+  }
+  return found;
+}
+
+// Gone, or ended and waiting for a parent to collect it.
+bool ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  return !std::getline(in, stat) || stat.substr(stat.rfind(')') + 1).rfind(" Z", 0) == 0;
 }
 
 void stop(pid_t pid) {
@@ -339,6 +434,12 @@ class Screen {
     XFlush(_dpy);
   }
 
+  // Whether a client holds the selection `name`: an XSETTINGS manager holds
+  // _XSETTINGS_S0 while it serves the settings.
+  bool selectionOwned(const char* name) {
+    return XGetSelectionOwner(_dpy, XInternAtom(_dpy, name, False)) != None;
+  }
+
   void click() {
     XTestFakeButtonEvent(_dpy, 1, True, CurrentTime);
     XTestFakeButtonEvent(_dpy, 1, False, CurrentTime);
@@ -382,34 +483,210 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Where the programs run: a bare X server, or a desktop session's environment.
-struct Session {
-  bool desktop = false;
-  std::string busAddress;
+// The directories that a run's desktop session keeps its files in: the session's
+// runtime directory, and a home for its settings and data of its own, so that a run
+// neither reads nor writes the user's.
+struct Dirs {
+  std::string runtime;
+  std::string config;
+  std::string data;
+};
+
+// The reading settings of a low-vision user: a larger interface font, in a serif
+// face (so that the first frame shows whether a program took it), and a steady caret.
+constexpr const char* readingFont = "DejaVu Serif 18";
+constexpr const char* readingFontFile = "/DejaVuSerif.ttf";  // what fontconfig gives for it
+
+// Says whether the process maps `file`: FreeType maps each font file that text is
+// drawn from.
+bool maps(pid_t pid, const std::string& file) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() >= file.size() &&
+        line.compare(line.size() - file.size(), file.size(), file) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A GNOME desktop session around one run, started once the display is there: a
+// private session bus whose activation environment holds the display and the
+// desktop. With the reading settings, what a user's GNOME desktop gives besides:
+// the settings in dconf (GSettings' org.gnome.desktop.interface), the desktop
+// portal with its GTK back end already running and serving them, and on X11 an
+// XSETTINGS manager serving them as GNOME's settings daemon does.
+class DesktopSession {
+ public:
+  // `display` is DISPLAY=... or WAYLAND_DISPLAY=...; `server` is its process;
+  // `screen` is the X server's, or null on Wayland.
+  DesktopSession(const std::string& display, pid_t server, Screen* screen, bool settings,
+                 const Dirs& dirs)
+      : _dirs(dirs), _server(server) {
+    const char* home = std::getenv("HOME");
+    const char* path = std::getenv("PATH");
+    _env = {"PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
+            "HOME=" + std::string(home != nullptr ? home : "/tmp"),
+            "LANG=C.UTF-8",
+            "XDG_RUNTIME_DIR=" + dirs.runtime,
+            "XDG_CONFIG_HOME=" + dirs.config,
+            "XDG_DATA_HOME=" + dirs.data,
+            "XDG_CURRENT_DESKTOP=GNOME",
+            std::string("XDG_SESSION_TYPE=") + (screen != nullptr ? "x11" : "wayland"),
+            display};
+    std::tie(_bus, _address) = startSessionBus(_env);
+    _env.push_back("DBUS_SESSION_BUS_ADDRESS=" + _address);
+    if (!settings) {
+      return;
+    }
+    for (const auto& [key, value] : {std::pair{"font-name", "'" + std::string(readingFont) + "'"},
+                                     std::pair{"cursor-blink", std::string("false")}}) {
+      if (runToEnd({"gsettings", "set", "org.gnome.desktop.interface", key, value}, _env).first !=
+          0) {
+        fail(std::string("gsettings could not set ") + key +
+             " (are libglib2.0-bin, dconf-gsettings-backend and gsettings-desktop-schemas"
+             " installed?)");
+      }
+    }
+    if (screen != nullptr) {
+      serveXSettings(*screen);
+    }
+    // The portal starts on the first request for it and answers once it serves.
+    const auto [status, answer] = runToEnd(
+        {"gdbus", "call", "--session", "--timeout", "20", "--dest",
+         "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
+         "--method", "org.freedesktop.portal.Settings.Read", "org.gnome.desktop.interface",
+         "font-name"},
+        _env);
+    if (status != 0 || answer.find(readingFont) == std::string::npos) {
+      fail(
+          "the settings portal did not serve the font (are xdg-desktop-portal and"
+          " xdg-desktop-portal-gtk installed?)");
+    }
+    settle();
+  }
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+  // The services that the bus started go before it, each told to end: the document
+  // portal unmounts its file system from the runtime directory as it ends.
+  ~DesktopSession() {
+    stop(_xsettings);
+    const std::vector<pid_t> started = services();
+    for (const pid_t pid : started) {
+      kill(pid, SIGTERM);
+    }
+    const Clock::time_point asked = Clock::now();
+    while (!std::all_of(started.begin(), started.end(), ended) && msSince(asked) < 3000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const pid_t pid : started) {
+      if (!ended(pid)) {
+        kill(pid, SIGKILL);
+      }
+    }
+    stop(_bus);
+    for (const pid_t pid : started) {
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  [[nodiscard]] const std::string& busAddress() const { return _address; }
+  [[nodiscard]] const Dirs& dirs() const { return _dirs; }
+
+ private:
+  void serveXSettings(Screen& screen) {
+    const std::string file = _dirs.config + "/xsettingsd.conf";
+    std::ofstream(file) << "Gtk/FontName \"" << readingFont << "\"\n"
+                        << "Net/CursorBlink 0\n"
+                        << "Net/CursorBlinkTime 1200\n";
+    _xsettings = fork();
+    if (_xsettings == 0) {
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, STDOUT_FILENO);
+      dup2(devnull, STDERR_FILENO);
+      execute({"xsettingsd", "-c", file}, &_env);
+    }
+    const Clock::time_point started = Clock::now();
+    while (!screen.selectionOwned("_XSETTINGS_S0")) {
+      if (msSince(started) > 10000 || waitpid(_xsettings, nullptr, WNOHANG) == _xsettings) {
+        fail("xsettingsd did not start (is the xsettingsd package installed?)");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  // What the bus has started. It starts each service detached, so they are found
+  // as what runs below this process (a subreaper) besides the display server, the
+  // bus and the settings manager: the program is not started yet, or has ended.
+  [[nodiscard]] std::vector<pid_t> services() const {
+    const std::vector<pid_t> server = descendantsOf(_server);
+    std::vector<pid_t> found;
+    for (const pid_t pid : descendantsOf(getpid())) {
+      if (pid != _server && pid != _bus && pid != _xsettings &&
+          std::find(server.begin(), server.end(), pid) == server.end()) {
+        found.push_back(pid);
+      }
+    }
+    return found;
+  }
+
+  // Waits until what the bus started has settled (no CPU used for 300 ms, at most
+  // 5 s), as it has long since when a user starts a program in a session.
+  void settle() const {
+    const auto used = [this] {
+      double ms = 0;
+      for (const pid_t pid : services()) {
+        ms += cpuMs(pid);
+      }
+      return ms;
+    };
+    const Clock::time_point started = Clock::now();
+    double before = used();
+    Clock::time_point still = Clock::now();
+    while (msSince(still) < 300 && msSince(started) < 5000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (const double now = used(); now != before) {
+        before = now;
+        still = Clock::now();
+      }
+    }
+  }
+
+  Dirs _dirs;
+  pid_t _server;
+  std::vector<std::string> _env;
+  pid_t _bus = -1;
+  std::string _address;
+  pid_t _xsettings = -1;
 };
 
 // What the program's environment holds besides the basics: the display, and the
-// desktop session's variables.
-std::vector<std::string> sessionEnvironment(const std::string& display, const Session& session,
-                                            bool wayland) {
+// desktop session's variables; `session` is null for a bare display.
+std::vector<std::string> sessionEnvironment(const std::string& display,
+                                            const DesktopSession* session, bool wayland) {
   std::vector<std::string> env;
   if (wayland) {
     // Qt chooses Wayland itself in a desktop session (XDG_SESSION_TYPE); a bare
     // compositor has to be named.
     env = {"WAYLAND_DISPLAY=" + display, "WAYLAND_DEBUG=client"};
-    if (session.desktop) {
-      env.insert(env.end(),
-                 {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland", "DESKTOP_SESSION=gnome",
-                  "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress});
+    if (session != nullptr) {
+      env.insert(env.end(), {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland",
+                             "DESKTOP_SESSION=gnome"});
     } else {
       env.emplace_back("QT_QPA_PLATFORM=wayland");
     }
   } else {
     env = {"DISPLAY=" + display};
-    if (session.desktop) {
-      env.insert(env.end(), {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=x11",
-                             "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress});
+    if (session != nullptr) {
+      env.insert(env.end(), {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=x11"});
     }
+  }
+  if (session != nullptr) {
+    env.insert(env.end(), {"DBUS_SESSION_BUS_ADDRESS=" + session->busAddress(),
+                           "XDG_CONFIG_HOME=" + session->dirs().config,
+                           "XDG_DATA_HOME=" + session->dirs().data});
   }
   return env;
 }
@@ -517,9 +794,10 @@ std::string waylandSocketIn(const std::string& dir) {
   if (DIR* d = opendir(dir.c_str())) {
     while (const dirent* entry = readdir(d)) {
       const std::string name = entry->d_name;
+      const std::string path = std::string(dir).append("/").append(name);
       if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos &&
-          access((dir + "/" + name + ".lock").c_str(), F_OK) == 0) {
-        found = dir + "/" + name;
+          access((path + ".lock").c_str(), F_OK) == 0) {
+        found = path;
       }
     }
     closedir(d);
@@ -562,23 +840,15 @@ Compositor startCompositor(const std::string& kind) {
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
     dup2(devnull, STDERR_FILENO);
-    std::vector<char*> args;
-    for (std::string& argument : argv) {
-      args.push_back(argument.data());
-    }
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-      envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
+    execute(argv, &env);
   }
   const Clock::time_point started = Clock::now();
   while ((compositor.socket = waylandSocketIn(compositor.dir)).empty()) {
     if (msSince(started) > 10000 || waitpid(compositor.pid, nullptr, WNOHANG) == compositor.pid) {
-      fail(kind + " did not start (is the " + kind + " package installed?)");
+      fail(std::string(kind)
+               .append(" did not start (is the ")
+               .append(kind)
+               .append(" package installed?)"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -677,6 +947,7 @@ struct Options {
   int clicks = 10;
   bool startOnly = false;  // quicker, for exploring start-up alone
   bool desktop = false;
+  bool settings = false;        // the desktop session gives the reading settings
   std::string wayland;          // the headless compositor, or empty for Xvfb
   std::vector<double> targets;  // ratio targets in place of the X11 ones, in metrics' order
   std::string out;
@@ -693,22 +964,38 @@ struct StopOnExit {
   pid_t pid;
 };
 
-std::optional<Sample> measure(const Program& program, const Options& options,
-                              const std::string& runtimeDir) {
-  Session session{.desktop = options.desktop, .busAddress = {}};
-  pid_t busPid = -1;
-  if (options.desktop) {
-    std::tie(busPid, session.busAddress) = startSessionBus();
+// What the first frame showed of the desktop's settings: whether its text was drawn
+// in the reading settings' font, and on X11 the window's size (on Wayland the
+// compositor may have sized the window before its first frame). In a session that
+// gives the settings, the measured program and the baseline must both have followed
+// them, or the comparison would not be fair.
+void recordFollowing(Sample& sample, const Program& program, const Options& options, pid_t pid,
+                     std::optional<std::pair<int, int>> size) {
+  sample["width_px"] = size ? size->first : 0;
+  sample["height_px"] = size ? size->second : 0;
+  sample["font"] = maps(pid, readingFontFile) ? 1 : 0;
+  if (options.settings && sample["font"] == 0 &&
+      (program.name == options.programs.front().name ||
+       program.name == options.programs.back().name)) {
+    fail(program.name + " did not draw its first frame in the desktop's font (" + readingFont +
+         "): the comparison would not be fair");
   }
-  const StopOnExit bus{busPid};
+}
+
+std::optional<Sample> measure(const Program& program, const Options& options, const Dirs& dirs) {
   const Xvfb xvfb = startXvfb();
   const StopOnExit server{xvfb.pid};
   Sample sample;
-  // The screen closes before its server goes.
+  // The screen closes before its server goes, and the session before the screen.
   Screen screen(xvfb.display);
+  std::unique_ptr<DesktopSession> session;
+  if (options.desktop) {
+    session = std::make_unique<DesktopSession>("DISPLAY=" + xvfb.display, xvfb.pid, &screen,
+                                               options.settings, dirs);
+  }
   const Clock::time_point started = Clock::now();
   const StopOnExit running{
-      launch(program, sessionEnvironment(xvfb.display, session, false), runtimeDir)};
+      launch(program, sessionEnvironment(xvfb.display, session.get(), false), dirs.runtime)};
   const pid_t pid = running.pid;
 
   if (!waitForPage(screen, started)) {
@@ -717,6 +1004,7 @@ std::optional<Sample> measure(const Program& program, const Options& options,
   }
   sample["start_ms"] = msSince(started);
   sample["cpu_ms"] = cpuMs(pid);
+  recordFollowing(sample, program, options, pid, std::pair{screen.width(), screen.height()});
   if (options.startOnly) {
     return sample;
   }
@@ -740,14 +1028,14 @@ std::optional<Sample> measure(const Program& program, const Options& options,
 }
 
 std::optional<Sample> measureWayland(const Program& program, const Options& options,
-                                     const std::string& runtimeDir) {
-  Session session{.desktop = options.desktop, .busAddress = {}};
-  pid_t busPid = -1;
-  if (options.desktop) {
-    std::tie(busPid, session.busAddress) = startSessionBus();
-  }
-  const StopOnExit bus{busPid};
+                                     const Dirs& dirs) {
   const CompositorOnExit compositor{startCompositor(options.wayland)};
+  std::unique_ptr<DesktopSession> session;
+  if (options.desktop) {
+    session = std::make_unique<DesktopSession>("WAYLAND_DISPLAY=" + compositor.compositor.socket,
+                                               compositor.compositor.pid, nullptr, options.settings,
+                                               dirs);
+  }
   std::array<int, 2> fds{};
   if (pipe2(fds.data(), O_CLOEXEC) != 0) {
     fail("pipe failed");
@@ -756,9 +1044,9 @@ std::optional<Sample> measureWayland(const Program& program, const Options& opti
   WaylandLog log(fds[0]);
   Sample sample;
   const Clock::time_point started = Clock::now();
-  const StopOnExit running{launch(program,
-                                  sessionEnvironment(compositor.compositor.socket, session, true),
-                                  runtimeDir, fds[1])};
+  const StopOnExit running{
+      launch(program, sessionEnvironment(compositor.compositor.socket, session.get(), true),
+             dirs.runtime, fds[1])};
   close(fds[1]);
   const pid_t pid = running.pid;
 
@@ -772,6 +1060,7 @@ std::optional<Sample> measureWayland(const Program& program, const Options& opti
   }
   sample["start_ms"] = msSince(started);
   sample["cpu_ms"] = cpuMs(pid);
+  recordFollowing(sample, program, options, pid, std::nullopt);
   if (options.startOnly) {
     return sample;
   }
@@ -811,6 +1100,20 @@ constexpr std::array<Metric, 6> metrics{{
     {"press_ms", "click to new count on screen", "ms", 1.0},
 }};
 
+void check(const Options& options) {
+  if (options.settings && !options.desktop) {
+    fail("--settings are a desktop session's: give --desktop too");
+  }
+  if (options.programs.size() < 2 || options.rounds < 1) {
+    fail("give the measured program first and the baseline last, as NAME=PROGRAM");
+  }
+  for (const Program& program : options.programs) {
+    if (access(program.path.c_str(), X_OK) != 0) {
+      fail(program.path + ": not an executable");
+    }
+  }
+}
+
 Options parse(int argc, char** argv) {
   Options options;
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -823,6 +1126,8 @@ Options parse(int argc, char** argv) {
       options.clicks = std::stoi(args[++i]);
     } else if (arg == "--desktop") {
       options.desktop = true;
+    } else if (arg == "--settings") {
+      options.settings = true;
     } else if (arg == "--start-only") {
       options.startOnly = true;
     } else if (arg == "--wayland" && hasValue) {
@@ -841,118 +1146,201 @@ Options parse(int argc, char** argv) {
       options.programs.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
     } else {
       fail(
-          "usage: corvale-process-bench [--rounds N] [--clicks N] [--desktop] [--start-only]"
+          "usage: corvale-process-bench [--rounds N] [--clicks N] [--desktop [--settings]]"
+          " [--start-only]"
           " [--wayland weston|sway] [--targets START,CPU,RSS] [--out RAW.tsv]"
           " [--summary MEDIANS.tsv] NAME=PROGRAM...");
     }
   }
-  if (options.programs.size() < 2 || options.rounds < 1) {
-    fail("give the measured program first and the baseline last, as NAME=PROGRAM");
-  }
-  for (const Program& program : options.programs) {
-    if (access(program.path.c_str(), X_OK) != 0) {
-      fail(program.path + ": not an executable");
-    }
-  }
+  check(options);
   return options;
 }
 
 using Results = std::map<std::string, std::map<std::string, std::vector<double>>>;
 
+// What each run records besides the figures: what its first frame showed.
+constexpr std::array<const char*, 3> shown = {"width_px", "height_px", "font"};
+
+// A directory of the run's own, made under /tmp.
+std::string madeDirectory(const char* prefix) {
+  std::string dir = std::string("/tmp/") + prefix + "-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) {
+    fail("cannot make a directory in /tmp");
+  }
+  return dir;
+}
+
+// Removes `dir` and all below it, unless a file system is still mounted there (the
+// desktop portal's document store, if it did not end): then it is left as it is.
+void removeUnlessMounted(const std::string& dir) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string point;
+    for (int i = 0; i < 5; ++i) {
+      fields >> point;
+    }
+    if (point == dir || point.rfind(dir + "/", 0) == 0) {
+      std::fprintf(stderr, "corvale-process-bench: %s is still mounted; %s is left in place\n",
+                   point.c_str(), dir.c_str());
+      return;
+    }
+  }
+  std::error_code error;
+  std::filesystem::remove_all(dir, error);
+}
+
+// Adds a run's figures to the program's, and to the line of `raw` that names it.
+void keep(const Sample& sample, std::map<std::string, std::vector<double>>& figures,
+          std::ostream& raw) {
+  for (const Metric& m : metrics) {
+    const auto found = sample.find(m.key);
+    const double value = found == sample.end() ? 0 : found->second;
+    if (found != sample.end()) {
+      figures[m.key].push_back(value);
+    }
+    raw << '\t' << value;
+  }
+  for (const char* key : shown) {
+    figures[key].push_back(sample.at(key));
+    raw << '\t' << sample.at(key);
+  }
+  raw << '\n';
+}
+
 // Runs every program once a round, in the order given; returns every sample and
 // writes them as a table to `raw`.
 Results runRounds(const Options& options, std::ostream& raw) {
-  std::string runtimeTemplate = "/tmp/corvale-bench-XXXXXX";
-  if (mkdtemp(runtimeTemplate.data()) == nullptr) {
-    fail("cannot make a runtime directory");
-  }
+  const std::string home = madeDirectory("corvale-bench-home");
+  const Dirs dirs{.runtime = madeDirectory("corvale-bench"),
+                  .config = home + "/config",
+                  .data = home + "/data"};
+  mkdir(dirs.config.c_str(), 0700);
+  mkdir(dirs.data.c_str(), 0700);
   Results results;
   raw << "round\tprogram";
   for (const Metric& m : metrics) {
     raw << '\t' << m.key;
   }
+  for (const char* key : shown) {
+    raw << '\t' << key;
+  }
   raw << '\n';
   for (int round = 1; round <= options.rounds; ++round) {
     for (const Program& program : options.programs) {
       const std::optional<Sample> sample = options.wayland.empty()
-                                               ? measure(program, options, runtimeTemplate)
-                                               : measureWayland(program, options, runtimeTemplate);
+                                               ? measure(program, options, dirs)
+                                               : measureWayland(program, options, dirs);
       if (!sample) {
         fail(program.name + " failed in round " + std::to_string(round));
       }
       raw << round << '\t' << program.name;
-      for (const Metric& m : metrics) {
-        const auto found = sample->find(m.key);
-        const double value = found == sample->end() ? 0 : found->second;
-        if (found != sample->end()) {
-          results[program.name][m.key].push_back(value);
-        }
-        raw << '\t' << value;
-      }
-      raw << '\n';
+      keep(*sample, results[program.name], raw);
       const auto press = sample->find("press_ms");
       std::fprintf(stderr, "round %d/%d %-12s start %6.1f ms  cpu %6.1f ms  press %5.1f ms\n",
                    round, options.rounds, program.name.c_str(), sample->at("start_ms"),
                    sample->at("cpu_ms"), press == sample->end() ? 0.0 : press->second);
     }
   }
-  rmdir(runtimeTemplate.c_str());
+  removeUnlessMounted(dirs.runtime);
+  removeUnlessMounted(home);
   return results;
 }
 
-// The table of medians, the measured program's against the baseline's.
+// The target as the table says it, and whether the figure meets it.
+std::pair<std::string, std::string> verdict(const Metric& m, double median, double ratio) {
+  if (m.target > 0) {
+    std::ostringstream text;
+    text.precision(2);
+    text << "<= " << std::fixed << m.target << 'x';
+    return {text.str(), ratio <= m.target ? "yes" : "NO"};
+  }
+  if (m.target < 0) {
+    return {"0 /s", median == 0 ? "yes" : "NO"};
+  }
+  return {"-", "-"};
+}
+
+// What the first frames showed: each program's runs drawn in the reading settings'
+// font, and on X11 the window's size.
+void reportFollowing(const Options& options, Results& results) {
+  std::printf("\nFirst frames drawn in %s:", readingFont);
+  for (const Program& program : options.programs) {
+    const std::vector<double>& font = results[program.name]["font"];
+    std::printf(" %s %ld of %zu;", program.name.c_str(), std::count(font.begin(), font.end(), 1.0),
+                font.size());
+  }
+  if (options.wayland.empty()) {
+    std::printf(" window at the first frame:");
+    for (const Program& program : options.programs) {
+      std::printf(" %s %.0fx%.0f;", program.name.c_str(), median(results[program.name]["width_px"]),
+                  median(results[program.name]["height_px"]));
+    }
+  }
+  std::printf("\n");
+}
+
+// The table of medians, every program's, the ratio the measured program's over the
+// baseline's; then what the first frames showed.
 void report(const Options& options, Results& results, std::ostream& summary) {
   const std::string& measured = options.programs.front().name;
   const std::string& baseline = options.programs.back().name;
+  const char* settings = options.settings ? ", the reading settings" : "";
   if (options.wayland.empty()) {
-    std::printf("%s: medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
-                options.desktop ? "Desktop session (GNOME, session bus)"
-                                : "Bare X server (no desktop, no session bus)",
-                options.rounds, options.clicks);
+    std::printf(
+        "%s%s: medians of %d interleaved rounds (%d clicks a run), each on a fresh Xvfb\n\n",
+        options.desktop ? "Desktop session (GNOME, session bus)"
+                        : "Bare X server (no desktop, no session bus)",
+        settings, options.rounds, options.clicks);
   } else {
-    std::printf("%s: medians of %d interleaved rounds, each on a fresh headless %s\n\n",
+    std::printf("%s%s: medians of %d interleaved rounds, each on a fresh headless %s\n\n",
                 options.desktop ? "Wayland desktop session (GNOME's variables, session bus)"
                                 : "Bare Wayland compositor (no desktop, no session bus)",
-                options.rounds, options.wayland.c_str());
+                settings, options.rounds, options.wayland.c_str());
   }
   summary << "key\tfigure\tunit\t" << measured << '\t' << baseline << "\tratio\ttarget\n";
-  std::printf("| figure | %s | %s | ratio | target | met |\n", measured.c_str(), baseline.c_str());
-  std::printf("|---|---:|---:|---:|---|---|\n");
+  std::string header = "| figure |";
+  std::string rule = "|---|";
+  for (const Program& program : options.programs) {
+    header += " " + program.name + " |";
+    rule += "---:|";
+  }
+  std::printf("%s ratio | target | met |\n%s---:|---|---|\n", header.c_str(), rule.c_str());
   for (std::size_t i = 0; i < metrics.size(); ++i) {
     Metric m = metrics.at(i);
     if (i < options.targets.size()) {
       m.target = options.targets[i];
     }
+    std::printf("| %s (%s) |", m.label, m.unit);
     if (results[measured][m.key].empty()) {
-      std::printf("| %s (%s) | - | - | - | not measured | - |\n", m.label, m.unit);
+      for (std::size_t p = 0; p < options.programs.size(); ++p) {
+        std::printf(" - |");
+      }
+      std::printf(" - | not measured | - |\n");
       continue;
+    }
+    for (const Program& program : options.programs) {
+      std::printf(" %.1f |", median(results[program.name][m.key]));
     }
     const double a = median(results[measured][m.key]);
     const double b = median(results[baseline][m.key]);
     const double ratio = b != 0 ? a / b : 0;
-    std::string target = "-";
-    std::string met = "-";
-    if (m.target > 0) {
-      std::ostringstream text;
-      text.precision(2);
-      text << "<= " << std::fixed << m.target << 'x';
-      target = text.str();
-      met = ratio <= m.target ? "yes" : "NO";
-    } else if (m.target < 0) {
-      target = "0 /s";
-      met = a == 0 ? "yes" : "NO";
-    }
-    std::printf("| %s (%s) | %.1f | %.1f | %.3fx | %s | %s |\n", m.label, m.unit, a, b, ratio,
-                target.c_str(), met.c_str());
+    const auto [target, met] = verdict(m, a, ratio);
+    std::printf(" %.3fx | %s | %s |\n", ratio, target.c_str(), met.c_str());
     summary << m.key << '\t' << m.label << '\t' << m.unit << '\t' << a << '\t' << b << '\t' << ratio
             << '\t' << m.target << '\n';
   }
+  reportFollowing(options, results);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
+  // What the session's services leave behind when they end comes to this process
+  // to collect, not to whatever runs as init.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::ostringstream raw;
   Results results = runRounds(options, raw);
   std::ostringstream summary;

@@ -347,7 +347,8 @@ QMap<QString, QVariantMap> gnomeOnWayland() {
            {{QStringLiteral("font-name"), QStringLiteral("DejaVu Serif 18")},
             {QStringLiteral("text-scaling-factor"), 1.5},
             {QStringLiteral("cursor-blink"), true},
-            {QStringLiteral("cursor-blink-time"), 1200}}},
+            {QStringLiteral("cursor-blink-time"), 1200},
+            {QStringLiteral("icon-theme"), QStringLiteral("Papirus")}}},
           {QStringLiteral("org.gnome.desktop.a11y.interface"),
            {{QStringLiteral("high-contrast"), false}}},
           {QStringLiteral("org.freedesktop.appearance"),
@@ -362,6 +363,7 @@ void DesktopSettingsTest::whatThePortalSays() {
   QCOMPARE(QString::fromStdString(desktop.reading.font->family), QStringLiteral("DejaVu Serif"));
   QCOMPARE(desktop.reading.textScale, 1.5);
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(1200));
+  QCOMPARE(desktop.iconTheme, std::optional<QString>(QStringLiteral("Papirus")));
   QVERIFY(!desktop.reading.highContrast);
 
   groups[QStringLiteral("org.gnome.desktop.interface")][QStringLiteral("cursor-blink")] = false;
@@ -386,6 +388,7 @@ void DesktopSettingsTest::portalGnomeGroupsOnlyOnGnomeLikeDesktops() {
   QVERIFY(!desktop.reading.font.has_value());
   QCOMPARE(desktop.reading.textScale, 1.0);
   QVERIFY(!desktop.cursorFlashTime.has_value());
+  QVERIFY(!desktop.iconTheme.has_value());
 }
 
 QTEST_APPLESS_MAIN(DesktopSettingsTest)

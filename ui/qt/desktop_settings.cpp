@@ -334,6 +334,10 @@ DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeL
     } else if (cycle.userType() == QMetaType::Int && cycle.toInt() > 0) {
       desktop.cursorFlashTime = cycle.toInt();
     }
+    if (const QVariant icons = unwrapped(interface.value(QStringLiteral("icon-theme")));
+        icons.userType() == QMetaType::QString && !icons.toString().isEmpty()) {
+      desktop.iconTheme = icons.toString();
+    }
   }
   const QVariant a11y = unwrapped(groups.value(QStringLiteral("org.gnome.desktop.a11y.interface"))
                                       .value(QStringLiteral("high-contrast")));
@@ -668,6 +672,9 @@ DesktopSettings DesktopSettingsReader::combined() const {
     }
     if (portal.cursorFlashTime) {
       desktop.cursorFlashTime = portal.cursorFlashTime;
+    }
+    if (portal.iconTheme) {
+      desktop.iconTheme = portal.iconTheme;
     }
     desktop.reading.highContrast = desktop.reading.highContrast || portal.reading.highContrast;
   }

@@ -24,6 +24,9 @@ struct DesktopSettings {
   ReadingSettings reading;
   // The caret's blink cycle in milliseconds, 0 for a steady caret; none leaves Qt's.
   std::optional<int> cursorFlashTime;
+  // The icon theme by name, where the settings portal is the session's source; none
+  // leaves Qt's. Qt's GNOME title bar on Wayland draws its buttons from it.
+  std::optional<QString> iconTheme;
 
   friend bool operator==(const DesktopSettings&, const DesktopSettings&) = default;
 };
@@ -97,10 +100,11 @@ using XSettings = QHash<QByteArray, QVariant>;
 [[nodiscard]] DesktopSettings fromKdeGlobals(const QStringList& files);
 
 // What the settings portal's groups say: org.gnome.desktop.interface's font-name,
-// text-scaling-factor, cursor-blink and cursor-blink-time (where `gnomeLike`), and
-// high contrast from org.gnome.desktop.a11y.interface's high-contrast or
-// org.freedesktop.appearance's contrast (anywhere: a portal serves GNOME's groups
-// only where GNOME's settings are installed, and they are the user's there).
+// text-scaling-factor, cursor-blink, cursor-blink-time and icon-theme (where
+// `gnomeLike`), and high contrast from org.gnome.desktop.a11y.interface's
+// high-contrast or org.freedesktop.appearance's contrast (anywhere: a portal serves
+// GNOME's groups only where GNOME's settings are installed, and they are the user's
+// there).
 [[nodiscard]] DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeLike);
 
 }  // namespace desktop_formats

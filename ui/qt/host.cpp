@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QStyleHints>
@@ -41,6 +42,7 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
   (void)rolesInstalled;
   _ownFont = QGuiApplication::font();
   _ownFlashTime = QGuiApplication::styleHints()->cursorFlashTime();
+  _ownIconTheme = QIcon::themeName();
   _desktop = std::make_unique<DesktopSettingsReader>();
   QObject::connect(_desktop.get(), &DesktopSettingsReader::changed, _desktop.get(),
                    [this](const DesktopSettings& desktop) { follow(desktop); });
@@ -53,6 +55,9 @@ Host::~Host() {
   _desktop.reset();
   QGuiApplication::setFont(_ownFont);
   QGuiApplication::styleHints()->setCursorFlashTime(_ownFlashTime);
+  if (QIcon::themeName() != _ownIconTheme) {
+    QIcon::setThemeName(_ownIconTheme);
+  }
   uninstallStarter(this);
 }
 
@@ -84,7 +89,11 @@ void Host::dropTree() {
 
 // The desktop's interface font becomes the application's too, at the size the text
 // is read at, so that what Qt draws by itself (the tooltip, the field's context
-// menu) follows it as the page does; a steady or slower caret likewise.
+// menu) follows it as the page does; a steady or slower caret likewise. So does the
+// icon theme, before the window is shown: Qt's GNOME title bar on Wayland looks for
+// its buttons in that theme first; under the name that Qt falls back to where no
+// desktop theme names one (hicolor, which has none of them), it searches hicolor's
+// hundreds of folders twice for each button before it comes to Adwaita.
 void Host::follow(const DesktopSettings& settings) {
   QFont font = _ownFont;
   const auto& desktopFont = settings.reading.font;
@@ -100,6 +109,10 @@ void Host::follow(const DesktopSettings& settings) {
   }
   QGuiApplication::styleHints()->setCursorFlashTime(
       settings.cursorFlashTime.value_or(_ownFlashTime));
+  if (const QString icons = settings.iconTheme.value_or(_ownIconTheme);
+      icons != QIcon::themeName()) {
+    QIcon::setThemeName(icons);
+  }
   if (_tree) {
     _tree->setReading(settings.reading);
   }

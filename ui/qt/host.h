@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 #include <memory>
 
 #include "ui/description.h"
@@ -55,6 +56,7 @@ class Host final : private ProcessSettings, private Starter {
   std::unique_ptr<DesktopSettingsReader> _desktop;
   QFont _ownFont;         // the application's font before the desktop's was set
   int _ownFlashTime = 0;  // the caret's blink before the desktop's was set
+  QString _ownIconTheme;  // the icon theme before the desktop's was set
   std::unique_ptr<ElementTree> _tree;
 };
 
