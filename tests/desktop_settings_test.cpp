@@ -48,6 +48,16 @@ std::optional<InterfaceFont> font(const char* family, double points) {
   return InterfaceFont{.family = family, .points = points};
 }
 
+// A font read, or none, as one comparable text: "DejaVu Serif 18pt".
+QString described(const std::optional<InterfaceFont>& font) {
+  if (!font) {
+    return QStringLiteral("none");
+  }
+  return QStringLiteral("%1 %2pt")
+      .arg(QString::fromStdString(font->family))
+      .arg(font->points, 0, 'g', 17);
+}
+
 // The XSETTINGS property as a settings manager writes it.
 class XSettingsWriter {
  public:
@@ -154,11 +164,7 @@ void DesktopSettingsTest::gnomeFontNames() {
   QFETCH(QString, name);
   QFETCH(std::optional<InterfaceFont>, expected);
   const std::optional<InterfaceFont> read = formats::fontFromPango(name);
-  QCOMPARE(read.has_value(), expected.has_value());
-  if (expected) {
-    QCOMPARE(QString::fromStdString(read->family), QString::fromStdString(expected->family));
-    QCOMPARE(read->points, expected->points);
-  }
+  QCOMPARE(described(read), described(expected));
 }
 
 void DesktopSettingsTest::qtFontNames_data() {
@@ -175,11 +181,7 @@ void DesktopSettingsTest::qtFontNames() {
   QFETCH(QString, name);
   QFETCH(std::optional<InterfaceFont>, expected);
   const std::optional<InterfaceFont> read = formats::fontFromQt(name);
-  QCOMPARE(read.has_value(), expected.has_value());
-  if (expected) {
-    QCOMPARE(QString::fromStdString(read->family), QString::fromStdString(expected->family));
-    QCOMPARE(read->points, expected->points);
-  }
+  QCOMPARE(described(read), described(expected));
 }
 
 void DesktopSettingsTest::xsettingsInEitherByteOrder_data() {
@@ -199,12 +201,13 @@ void DesktopSettingsTest::xsettingsInEitherByteOrder() {
                               .bytes();
   const auto settings = formats::parseXSettings(data);
   QVERIFY(settings.has_value());
-  QCOMPARE(settings->value("Gtk/FontName").toByteArray(), QByteArray("Cantarell 11"));
-  QCOMPARE(settings->value("Net/CursorBlinkTime").toInt(), 1200);
-  QCOMPARE(settings->value("Xft/DPI").toInt(), -1);
-  QCOMPARE(settings->value("Net/ThemeName").toByteArray(), QByteArray());
-  QVERIFY(!settings->contains("Gtk/ColorScheme"));
-  QCOMPARE(settings->size(), 4);
+  const auto& read = settings.value();
+  QCOMPARE(read.value("Gtk/FontName").toByteArray(), QByteArray("Cantarell 11"));
+  QCOMPARE(read.value("Net/CursorBlinkTime").toInt(), 1200);
+  QCOMPARE(read.value("Xft/DPI").toInt(), -1);
+  QCOMPARE(read.value("Net/ThemeName").toByteArray(), QByteArray());
+  QVERIFY(!read.contains("Gtk/ColorScheme"));
+  QCOMPARE(read.size(), 4);
 }
 
 // Cut anywhere, or holding what no manager writes, the property gives nothing (and
@@ -272,13 +275,8 @@ void DesktopSettingsTest::whatXSettingsSay() {
   QFETCH(bool, highContrast);
   const auto settings = formats::parseXSettings(data);
   QVERIFY(settings.has_value());
-  const DesktopSettings desktop = formats::fromXSettings(*settings);
-  QCOMPARE(desktop.reading.font.has_value(), font.has_value());
-  if (font) {
-    QCOMPARE(QString::fromStdString(desktop.reading.font->family),
-             QString::fromStdString(font->family));
-    QCOMPARE(desktop.reading.font->points, font->points);
-  }
+  const DesktopSettings desktop = formats::fromXSettings(settings.value());
+  QCOMPARE(described(desktop.reading.font), described(font));
   QCOMPARE(desktop.cursorFlashTime, flashTime);
   QCOMPARE(desktop.reading.highContrast, highContrast);
   // On X11 Large Text arrives as the display's resolution, never here.
@@ -313,9 +311,7 @@ void DesktopSettingsTest::kdeGlobalsUserBeforeSystem() {
                                    "[KDE]\n"
                                    "CursorBlinkRate=0\n");
   const DesktopSettings desktop = formats::fromKdeGlobals({user, system});
-  QVERIFY(desktop.reading.font.has_value());
-  QCOMPARE(QString::fromStdString(desktop.reading.font->family), QStringLiteral("DejaVu Serif"));
-  QCOMPARE(desktop.reading.font->points, 18.0);
+  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 18pt"));
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(0));
   QCOMPARE(formats::fromKdeGlobals({dir.filePath(QStringLiteral("none"))}), DesktopSettings{});
 }
@@ -360,7 +356,7 @@ QMap<QString, QVariantMap> gnomeOnWayland() {
 void DesktopSettingsTest::whatThePortalSays() {
   QMap<QString, QVariantMap> groups = gnomeOnWayland();
   DesktopSettings desktop = formats::fromPortal(groups, true);
-  QCOMPARE(QString::fromStdString(desktop.reading.font->family), QStringLiteral("DejaVu Serif"));
+  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 18pt"));
   QCOMPARE(desktop.reading.textScale, 1.5);
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(1200));
   QCOMPARE(desktop.iconTheme, std::optional<QString>(QStringLiteral("Papirus")));

@@ -568,7 +568,8 @@ class DesktopSettingsReader::Portal final : public QObject {
     if (!_asked) {
       return;
     }
-    QDBusPendingCall asked = *std::exchange(_asked, std::nullopt);
+    QDBusPendingCall asked = *_asked;
+    _asked.reset();
     asked.waitForFinished();
     if (asked.isError() && asked.error().type() == QDBusError::NoReply) {
       // Still starting: its answer, when it comes, is a change.

@@ -56,7 +56,9 @@ class TopBarWidget final : public QWidget {
 
   // 56 px, or taller where a larger title needs it: a line of the title's font
   // with the same room above and below it as at either end.
-  void fitHeightToFont() { setFixedHeight(std::max(height, fontMetrics().height() + 2 * padding)); }
+  void fitHeightToFont() {
+    setFixedHeight(std::max(height, fontMetrics().height() + (2 * padding)));
+  }
 
   QHBoxLayout* _layout;
 };
