@@ -8,10 +8,11 @@
 //
 // Without --desktop the programs run on a bare X server with no session bus (an
 // X11 session over ssh, a kiosk, CI); with it, in a desktop session's setting: a
-// GNOME desktop named in XDG_CURRENT_DESKTOP and a private session bus. With
-// --settings the session also gives a low-vision user's reading settings (a larger
-// interface font, a steady caret) as a GNOME desktop does: in dconf, through the
-// desktop portal already running, and on X11 through an XSETTINGS manager.
+// GNOME desktop named in XDG_CURRENT_DESKTOP, a private session bus and the desktop
+// portal already running on it. With --settings the session also gives a low-vision
+// user's reading settings (a larger interface font, a steady caret) as a GNOME
+// desktop does: in dconf, through the portal, and on X11 through an XSETTINGS
+// manager.
 //
 // With --wayland the display is a fresh headless Wayland compositor instead:
 // Weston's (which, like GNOME's, leaves title bars to the program) or sway's
@@ -513,9 +514,9 @@ bool maps(pid_t pid, const std::string& file) {
 
 // A GNOME desktop session around one run, started once the display is there: a
 // private session bus whose activation environment holds the display and the
-// desktop. With the reading settings, what a user's GNOME desktop gives besides:
-// the settings in dconf (GSettings' org.gnome.desktop.interface), the desktop
-// portal with its GTK back end already running and serving them, and on X11 an
+// desktop, and the desktop portal with its GTK back end already running. With the
+// reading settings, what a user's GNOME desktop gives besides: the settings in dconf
+// (GSettings' org.gnome.desktop.interface), which the portal serves, and on X11 an
 // XSETTINGS manager serving them as GNOME's settings daemon does.
 class DesktopSession {
  public:
@@ -537,29 +538,19 @@ class DesktopSession {
             display};
     std::tie(_bus, _address) = startSessionBus(_env);
     _env.push_back("DBUS_SESSION_BUS_ADDRESS=" + _address);
-    if (!settings) {
-      return;
+    if (settings) {
+      giveReadingSettings(screen);
     }
-    for (const auto& [key, value] : {std::pair{"font-name", "'" + std::string(readingFont) + "'"},
-                                     std::pair{"cursor-blink", std::string("false")}}) {
-      if (runToEnd({"gsettings", "set", "org.gnome.desktop.interface", key, value}, _env).first !=
-          0) {
-        fail(std::string("gsettings could not set ") + key +
-             " (are libglib2.0-bin, dconf-gsettings-backend and gsettings-desktop-schemas"
-             " installed?)");
-      }
-    }
-    if (screen != nullptr) {
-      serveXSettings(*screen);
-    }
-    // The portal starts on the first request for it and answers once it serves.
+    // A GNOME desktop has its portal running before the user starts a program (the
+    // shell and its services ask it at login): the program's start is measured, not
+    // the portal's. It starts on the first request for it and answers once it serves.
     const auto [status, answer] = runToEnd(
         {"gdbus", "call", "--session", "--timeout", "20", "--dest",
          "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
          "--method", "org.freedesktop.portal.Settings.Read", "org.gnome.desktop.interface",
          "font-name"},
         _env);
-    if (status != 0 || answer.find(readingFont) == std::string::npos) {
+    if (status != 0 || (settings && answer.find(readingFont) == std::string::npos)) {
       fail(
           "the settings portal did not serve the font (are xdg-desktop-portal and"
           " xdg-desktop-portal-gtk installed?)");
@@ -596,6 +587,23 @@ class DesktopSession {
   [[nodiscard]] const Dirs& dirs() const { return _dirs; }
 
  private:
+  // The settings in dconf, as GNOME's Settings writes them, and on X11 served by a
+  // settings manager as GNOME's settings daemon does.
+  void giveReadingSettings(Screen* screen) {
+    for (const auto& [key, value] : {std::pair{"font-name", "'" + std::string(readingFont) + "'"},
+                                     std::pair{"cursor-blink", std::string("false")}}) {
+      if (runToEnd({"gsettings", "set", "org.gnome.desktop.interface", key, value}, _env).first !=
+          0) {
+        fail(std::string("gsettings could not set ") + key +
+             " (are libglib2.0-bin, dconf-gsettings-backend and gsettings-desktop-schemas"
+             " installed?)");
+      }
+    }
+    if (screen != nullptr) {
+      serveXSettings(*screen);
+    }
+  }
+
   void serveXSettings(Screen& screen) {
     const std::string file = _dirs.config + "/xsettingsd.conf";
     std::ofstream(file) << "Gtk/FontName \"" << readingFont << "\"\n"

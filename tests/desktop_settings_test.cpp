@@ -200,8 +200,10 @@ void DesktopSettingsTest::xsettingsInEitherByteOrder() {
                               .string("Net/ThemeName", "")
                               .bytes();
   const auto settings = formats::parseXSettings(data);
-  QVERIFY(settings.has_value());
-  const auto& read = settings.value();
+  if (!settings) {
+    QFAIL("the property was not read");
+  }
+  const auto& read = *settings;
   QCOMPARE(read.value("Gtk/FontName").toByteArray(), QByteArray("Cantarell 11"));
   QCOMPARE(read.value("Net/CursorBlinkTime").toInt(), 1200);
   QCOMPARE(read.value("Xft/DPI").toInt(), -1);
@@ -274,8 +276,10 @@ void DesktopSettingsTest::whatXSettingsSay() {
   QFETCH(std::optional<int>, flashTime);
   QFETCH(bool, highContrast);
   const auto settings = formats::parseXSettings(data);
-  QVERIFY(settings.has_value());
-  const DesktopSettings desktop = formats::fromXSettings(settings.value());
+  if (!settings) {
+    QFAIL("the property was not read");
+  }
+  const DesktopSettings desktop = formats::fromXSettings(*settings);
   QCOMPARE(described(desktop.reading.font), described(font));
   QCOMPARE(desktop.cursorFlashTime, flashTime);
   QCOMPARE(desktop.reading.highContrast, highContrast);
