@@ -118,6 +118,22 @@ std::vector<NamedReading> readings() {
           {"high contrast, 18 pt", highAndLarge}};
 }
 
+// Hover and pressed are other shades of the primary's family, each its own: what is
+// wrong with them, or nothing.
+QString statesOutOfFamily(const ui::Theme& theme, const ui::ColourFamily& family) {
+  const auto inFamily = [&family](const ui::Colour& colour) {
+    return std::ranges::find(family.shades, colour) != family.shades.end();
+  };
+  if (!inFamily(theme.primaryHover) || !inFamily(theme.primaryPressed)) {
+    return QStringLiteral("a state outside the family");
+  }
+  if (theme.primaryHover == theme.primary || theme.primaryPressed == theme.primary ||
+      theme.primaryPressed == theme.primaryHover) {
+    return QStringLiteral("two states of one shade");
+  }
+  return {};
+}
+
 }  // namespace
 
 void ThemeTest::contrastRatioMatchesKnownValues_data() {
@@ -220,13 +236,7 @@ void ThemeTest::primaryKeepsTheFamilysLook() {
   QCOMPARE(theme.onPrimary.rgb, onPrimary);
   QCOMPARE(theme.text.topBarTitle.colour, theme.onPrimary);
   QCOMPARE(theme.actionButtonBoundary.has_value(), ringed);
-  // Hover and pressed are other shades of the same family, each its own.
-  const auto& shades = family.shades;
-  QVERIFY(std::ranges::find(shades, theme.primaryHover) != shades.end());
-  QVERIFY(std::ranges::find(shades, theme.primaryPressed) != shades.end());
-  QVERIFY(theme.primaryHover != theme.primary);
-  QVERIFY(theme.primaryPressed != theme.primary);
-  QVERIFY(theme.primaryPressed != theme.primaryHover);
+  QCOMPARE(statesOutOfFamily(theme, family), QString());
 }
 
 // The body takes the desktop's font at its size (4/3 px to the point at 96 px to the
@@ -304,12 +314,7 @@ void ThemeTest::highContrastStaysInTheFamily() {
       ui::Theme::fromPrimaryFamily(family).forReading(ui::ReadingSettings{.highContrast = true});
   QCOMPARE(theme.primary, family.shade(shade));
   QCOMPARE(theme.onPrimary.rgb, onPrimary);
-  const auto& shades = family.shades;
-  QVERIFY(std::ranges::find(shades, theme.primaryHover) != shades.end());
-  QVERIFY(std::ranges::find(shades, theme.primaryPressed) != shades.end());
-  QVERIFY(theme.primaryHover != theme.primary);
-  QVERIFY(theme.primaryPressed != theme.primary);
-  QVERIFY(theme.primaryPressed != theme.primaryHover);
+  QCOMPARE(statesOutOfFamily(theme, family), QString());
   // The hint stays lighter than typed text, so that it still reads as a hint.
   QVERIFY(theme.hint.luminance() > theme.onSurface.luminance());
 }

@@ -194,21 +194,17 @@ class XSettingsReader {
     const auto taken = bytes(1);
     return taken ? std::optional(static_cast<std::uint8_t>(taken->front())) : std::nullopt;
   }
-  std::optional<std::uint16_t> card16() {
-    const auto taken = bytes(2);
+  std::optional<std::uint16_t> card16() { return card<std::uint16_t>(); }
+  std::optional<std::uint32_t> card32() { return card<std::uint32_t>(); }
+  // An unsigned number in the property's byte order.
+  template <typename Card>
+  std::optional<Card> card() {
+    const auto taken = bytes(static_cast<std::uint32_t>(sizeof(Card)));
     if (!taken) {
       return std::nullopt;
     }
-    return _bigEndian ? qFromBigEndian<std::uint16_t>(taken->data())
-                      : qFromLittleEndian<std::uint16_t>(taken->data());
-  }
-  std::optional<std::uint32_t> card32() {
-    const auto taken = bytes(4);
-    if (!taken) {
-      return std::nullopt;
-    }
-    return _bigEndian ? qFromBigEndian<std::uint32_t>(taken->data())
-                      : qFromLittleEndian<std::uint32_t>(taken->data());
+    return _bigEndian ? qFromBigEndian<Card>(taken->data())
+                      : qFromLittleEndian<Card>(taken->data());
   }
 
   QByteArrayView _data;
