@@ -115,7 +115,7 @@ std::optional<InterfaceFont> interfaceFont(QString family, double points) {
 }
 
 // Reads the XSETTINGS property: a byte order, a serial and the settings, each with
-// its type, name and value, padded to four bytes (the specification's layout).
+// its type, name and value, padded to four bytes (as freedesktop.org's XSETTINGS spec lays it out).
 class XSettingsReader {
  public:
   explicit XSettingsReader(QByteArrayView data) : _data(data) {}

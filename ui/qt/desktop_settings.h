@@ -84,7 +84,7 @@ namespace desktop_formats {
 // A font as Qt writes it in text (QFont::toString), as kdeglobals keeps it.
 [[nodiscard]] std::optional<InterfaceFont> fontFromQt(const QString& description);
 
-// The XSETTINGS property (freedesktop.org's XSETTINGS specification, version 0.5):
+// The XSETTINGS property (freedesktop.org's XSETTINGS spec, version 0.5):
 // every setting by name, an integer as an int, a string as a QByteArray (colours
 // are left out). None for data that is not such a property.
 using XSettings = QHash<QByteArray, QVariant>;
