@@ -4,15 +4,36 @@
 // manager might leave it), kdeglobals files and the settings portal's answer.
 
 #include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+#include <array>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <vector>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "ui/qt/desktop/desktop_formats.h"
 #include "ui/qt/desktop/desktop_settings.h"
+#include "ui/qt/desktop/kde_source.h"
+#include "ui/qt/desktop/portal_source.h"
+#include "ui/qt/desktop/xsettings_source.h"
 
 using ui::InterfaceFont;
 using ui::qt::DesktopSettings;
@@ -40,22 +61,27 @@ class DesktopSettingsTest : public QObject {
   void kdeBlinkRates();
   void whatThePortalSays();
   void portalGnomeGroupsOnlyOnGnomeLikeDesktops();
+  void portalChangeWhileAskedIsFollowed();
 };
 
 namespace {
 
+// A font as the desktop names it, in points.
 std::optional<InterfaceFont> font(const char* family, double points) {
-  return InterfaceFont{.family = family, .points = points};
+  return InterfaceFont{.family = family, .pixels = ui::pixelsFromPoints(points)};
+}
+std::optional<InterfaceFont> fontInPixels(const char* family, double pixels) {
+  return InterfaceFont{.family = family, .pixels = pixels};
 }
 
-// A font read, or none, as one comparable text: "DejaVu Serif 18pt".
+// A font read, or none, as one comparable text: "DejaVu Serif 24px".
 QString described(const std::optional<InterfaceFont>& font) {
   if (!font) {
     return QStringLiteral("none");
   }
-  return QStringLiteral("%1 %2pt")
+  return QStringLiteral("%1 %2px")
       .arg(QString::fromStdString(font->family))
-      .arg(font->points, 0, 'g', 17);
+      .arg(font->pixels, 0, 'g', 17);
 }
 
 // The XSETTINGS property as a settings manager writes it.
@@ -150,7 +176,7 @@ void DesktopSettingsTest::gnomeFontNames_data() {
       << "DejaVu Serif Semi-Bold Italic Condensed 18" << font("DejaVu Serif", 18);
   QTest::newRow("style words in any case") << "Noto Sans BOLD 10.5" << font("Noto Sans", 10.5);
   QTest::newRow("a list of families") << "Noto Sans,Sans 12" << font("Noto Sans", 12);
-  QTest::newRow("pixels") << "Sans 15px" << font("Sans", 11.25);
+  QTest::newRow("pixels") << "Sans 15px" << fontInPixels("Sans", 15);
   QTest::newRow("variations") << "Cantarell 11 @wght=300" << font("Cantarell", 11);
   QTest::newRow("spaces around") << "  Ubuntu   11 " << font("Ubuntu", 11);
   QTest::newRow("no size") << "Cantarell" << std::optional<InterfaceFont>{};
@@ -173,7 +199,8 @@ void DesktopSettingsTest::qtFontNames_data() {
   QTest::newRow("Plasma 6") << "DejaVu Serif,18,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
                             << font("DejaVu Serif", 18);
   QTest::newRow("Plasma 5") << "Noto Sans,10,-1,5,50,0,0,0,0,0" << font("Noto Sans", 10);
-  QTest::newRow("in pixels") << "Hack,-1,16,5,400,0,0,0,0,0,0,0,0,0,0,1" << font("Hack", 12);
+  QTest::newRow("in pixels") << "Hack,-1,16,5,400,0,0,0,0,0,0,0,0,0,0,1"
+                               << fontInPixels("Hack", 16);
   QTest::newRow("nothing") << "" << std::optional<InterfaceFont>{};
 }
 
@@ -315,7 +342,7 @@ void DesktopSettingsTest::kdeGlobalsUserBeforeSystem() {
                                    "[KDE]\n"
                                    "CursorBlinkRate=0\n");
   const DesktopSettings desktop = formats::fromKdeGlobals({user, system});
-  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 18pt"));
+  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 24px"));
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(0));
   QCOMPARE(formats::fromKdeGlobals({dir.filePath(QStringLiteral("none"))}), DesktopSettings{});
 }
@@ -360,10 +387,10 @@ QMap<QString, QVariantMap> gnomeOnWayland() {
 void DesktopSettingsTest::whatThePortalSays() {
   QMap<QString, QVariantMap> groups = gnomeOnWayland();
   DesktopSettings desktop = formats::fromPortal(groups, true);
-  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 18pt"));
+  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 24px"));
   QCOMPARE(desktop.reading.textScale, 1.5);
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(1200));
-  QCOMPARE(desktop.iconTheme, std::optional<QString>(QStringLiteral("Papirus")));
+  QCOMPARE(formats::iconThemeFromPortal(groups), std::optional<QString>(QStringLiteral("Papirus")));
   QVERIFY(!desktop.reading.highContrast);
 
   groups[QStringLiteral("org.gnome.desktop.interface")][QStringLiteral("cursor-blink")] = false;
@@ -388,7 +415,162 @@ void DesktopSettingsTest::portalGnomeGroupsOnlyOnGnomeLikeDesktops() {
   QVERIFY(!desktop.reading.font.has_value());
   QCOMPARE(desktop.reading.textScale, 1.0);
   QVERIFY(!desktop.cursorFlashTime.has_value());
-  QVERIFY(!desktop.iconTheme.has_value());
+}
+
+namespace {
+
+// A program that the test starts and stops, which says on a pipe of its own where
+// it can be reached (dbus-daemon its address, Xvfb its display's number): "FD" in
+// its arguments is the pipe's end.
+class Spawned {
+ public:
+  explicit Spawned(std::vector<QByteArray> arguments) {
+    std::array<int, 2> pipe{};
+    if (::pipe(pipe.data()) != 0) {
+      return;
+    }
+    for (QByteArray& argument : arguments) {
+      argument.replace("FD", QByteArray::number(pipe[1]));
+    }
+    _pid = ::fork();
+    if (_pid == 0) {
+      ::close(pipe[0]);
+      std::vector<char*> argv;
+      for (QByteArray& argument : arguments) {
+        argv.push_back(argument.data());
+      }
+      argv.push_back(nullptr);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execvp(argv.front(), argv.data());
+      ::_exit(127);
+    }
+    ::close(pipe[1]);
+    // Its one line, within ten seconds.
+    std::array<char, 256> buffer{};
+    pollfd ready{.fd = pipe[0], .events = POLLIN, .revents = 0};
+    while (!_said.contains('\n') && ::poll(&ready, 1, 10000) > 0) {
+      const ssize_t n = ::read(pipe[0], buffer.data(), buffer.size());
+      if (n <= 0) {
+        break;
+      }
+      _said.append(buffer.data(), n);
+    }
+    ::close(pipe[0]);
+    _said = _said.trimmed();
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  ~Spawned() {
+    if (_pid > 0) {
+      ::kill(_pid, SIGTERM);
+      ::waitpid(_pid, nullptr, 0);
+    }
+  }
+
+  [[nodiscard]] QByteArray said() const { return _said; }
+
+ private:
+  pid_t _pid = -1;
+  QByteArray _said;
+};
+
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+
+// The settings portal, in a thread of its own so that it answers while the reader
+// waits: the user turns on higher contrast just after the reader has asked, so
+// that the change is sent before the answer, which still says the contrast that
+// was.
+class ChangingPortal final : public QDBusVirtualObject {
+ public:
+  [[nodiscard]] QString introspect(const QString& /*path*/) const override { return {}; }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QLatin1StringView("ReadAll")) {
+      return false;
+    }
+    QDBusMessage change =
+        QDBusMessage::createSignal(portalPath, portalSettings, QStringLiteral("SettingChanged"));
+    change << appearance << QStringLiteral("contrast") << QVariant::fromValue(QDBusVariant(1U));
+    connection.send(change);
+    const QMap<QString, QVariantMap> before{{appearance, {{QStringLiteral("contrast"), 0U}}}};
+    connection.send(message.createReply(QVariant::fromValue(before)));
+    return true;
+  }
+};
+
+}  // namespace
+
+// A setting changed between the reader's question and the portal's answer is
+// followed, and the answer, older than the change, does not undo it. On X11 under
+// GNOME, where the portal gives the contrast.
+void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
+  for (const char* program : {"dbus-daemon", "Xvfb"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+    }
+  }
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  // A bus that starts no services: the portal is the test's.
+  const QString config = writeFile(
+      dir, QStringLiteral("bus.conf"),
+      "<busconfig><type>session</type><listen>unix:tmpdir=" + dir.path().toUtf8() +
+          "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+          "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
+  const Spawned bus({"dbus-daemon", "--config-file=" + config.toUtf8(), "--nofork",
+                     "--print-address=FD"});
+  const Spawned display({"Xvfb", "-displayfd", "FD", "-nolisten", "tcp", "-noreset", "-screen", "0",
+                         "320x240x24"});
+  QVERIFY2(!bus.said().isEmpty(), "dbus-daemon did not start");
+  QVERIFY2(!display.said().isEmpty(), "Xvfb did not start");
+
+  const ChildEnd end = runInChild([&] {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.said());
+    qputenv("DISPLAY", ":" + display.said());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    QGuiApplication::setDesktopSettingsAware(false);
+    int argc = 1;
+    std::array<char, 8> name{"reader"};
+    std::array<char*, 2> argv{name.data(), nullptr};
+    const QGuiApplication application(argc, argv.data());
+    qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+
+    QThread portalThread;
+    ChangingPortal portal;
+    portal.moveToThread(&portalThread);
+    portalThread.start();
+    QDBusConnection portalBus =
+        QDBusConnection::connectToBus(QString::fromUtf8(bus.said()), QStringLiteral("portal"));
+    if (!portalBus.registerVirtualObject(portalPath, &portal) ||
+        !portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+      std::fputs("the portal could not be put on the bus\n", stderr);
+      ::_exit(2);
+    }
+
+    ui::qt::DesktopSettingsReader reader;
+    bool highContrast = false;
+    QObject::connect(&reader, &ui::qt::DesktopSettingsReader::changed, &reader,
+                     [&](const DesktopSettings& now) { highContrast = now.reading.highContrast; });
+    highContrast = reader.waitForSettings().reading.highContrast;
+    (void)QTest::qWaitFor([&] { return highContrast; }, 3000);
+    QTest::qWait(200);  // nothing later takes it back
+    const bool followed = highContrast;
+    portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    portalBus.unregisterObject(portalPath);
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    portalThread.quit();
+    portalThread.wait();
+    if (!followed) {
+      std::fputs("the contrast changed while the portal was asked is not followed\n", stderr);
+      ::_exit(1);
+    }
+  });
+  QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
 }
 
 QTEST_APPLESS_MAIN(DesktopSettingsTest)

@@ -77,18 +77,18 @@ class ApplicationShellRealiser final
       }
     });
     whenChanged(previous, next, &ApplicationShell::theme, [&](const Theme& designed) {
-      const Theme theme = designed.forReading(handle.context().reading());
+      const std::shared_ptr<const Theme> theme = handle.context().themeForReading(designed);
       QPalette colours = window.palette();
       for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::Window, toQColor(theme.surface));
-        colours.setColor(group, QPalette::WindowText, toQColor(theme.onSurface));
-        colours.setColor(group, QPalette::Base, toQColor(theme.surface));
-        colours.setColor(group, QPalette::Text, toQColor(theme.onSurface));
-        colours.setColor(group, QPalette::Highlight, toQColor(theme.selection));
-        colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onSelection));
+        colours.setColor(group, QPalette::Window, toQColor(theme->surface));
+        colours.setColor(group, QPalette::WindowText, toQColor(theme->onSurface));
+        colours.setColor(group, QPalette::Base, toQColor(theme->surface));
+        colours.setColor(group, QPalette::Text, toQColor(theme->onSurface));
+        colours.setColor(group, QPalette::Highlight, toQColor(theme->selection));
+        colours.setColor(group, QPalette::HighlightedText, toQColor(theme->onSelection));
       }
       window.setPalette(colours);
-      window.setFont(fontFor(theme.text.body));
+      window.setFont(fontFor(theme->text.body));
     });
     whenChanged(previous, next, &ApplicationShell::supportedLocales,
                 [&](const std::vector<Locale>& locales) {
@@ -106,11 +106,12 @@ class ApplicationShellRealiser final
   // brought up to date for nothing.
   [[nodiscard]] BuildContext contextBelow(const Description& d,
                                           const BuildContext& context) const override {
-    Theme theme = d.as<ApplicationShell>()->theme.forReading(context.reading());
-    if (theme == context.theme()) {
+    std::shared_ptr<const Theme> theme =
+        context.themeForReading(d.as<ApplicationShell>()->theme);
+    if (theme.get() == &context.theme() || *theme == context.theme()) {
       return context;
     }
-    return context.withTheme(std::make_shared<const Theme>(std::move(theme)));
+    return context.withTheme(std::move(theme));
   }
 
  private:
