@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,7 @@ class DesktopSettingsTest : public QObject {
   void kdeBlinkRates();
   void whatThePortalSays();
   void portalGnomeGroupsOnlyOnGnomeLikeDesktops();
+  void portalChangeWhileAskedIsFollowed_data();
   void portalChangeWhileAskedIsFollowed();
 };
 
@@ -200,7 +202,7 @@ void DesktopSettingsTest::qtFontNames_data() {
                             << font("DejaVu Serif", 18);
   QTest::newRow("Plasma 5") << "Noto Sans,10,-1,5,50,0,0,0,0,0" << font("Noto Sans", 10);
   QTest::newRow("in pixels") << "Hack,-1,16,5,400,0,0,0,0,0,0,0,0,0,0,1"
-                               << fontInPixels("Hack", 16);
+                             << fontInPixels("Hack", 16);
   QTest::newRow("nothing") << "" << std::optional<InterfaceFont>{};
 }
 
@@ -436,6 +438,7 @@ class Spawned {
     if (_pid == 0) {
       ::close(pipe[0]);
       std::vector<char*> argv;
+      argv.reserve(arguments.size() + 1);
       for (QByteArray& argument : arguments) {
         argv.push_back(argument.data());
       }
@@ -480,33 +483,57 @@ const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings")
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 
 // The settings portal, in a thread of its own so that it answers while the reader
-// waits: the user turns on higher contrast just after the reader has asked, so
-// that the change is sent before the answer, which still says the contrast that
-// was.
+// waits: the user turns on higher contrast just after the reader has first asked,
+// so that the change is sent before the answer, which still says the contrast that
+// was. The first answer may take `firstAnswerAfter` ms, as a portal's that is still
+// starting does; every answer says the contrast as it was.
 class ChangingPortal final : public QDBusVirtualObject {
  public:
+  explicit ChangingPortal(int firstAnswerAfter) : _firstAnswerAfter(firstAnswerAfter) {}
+
   [[nodiscard]] QString introspect(const QString& /*path*/) const override { return {}; }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.member() != QLatin1StringView("ReadAll")) {
       return false;
     }
-    QDBusMessage change =
-        QDBusMessage::createSignal(portalPath, portalSettings, QStringLiteral("SettingChanged"));
-    change << appearance << QStringLiteral("contrast") << QVariant::fromValue(QDBusVariant(1U));
-    connection.send(change);
+    if (_asked++ == 0) {
+      QDBusMessage change =
+          QDBusMessage::createSignal(portalPath, portalSettings, QStringLiteral("SettingChanged"));
+      change << appearance << QStringLiteral("contrast") << QVariant::fromValue(QDBusVariant(1U));
+      connection.send(change);
+      QThread::msleep(static_cast<unsigned long>(_firstAnswerAfter));
+    }
     const QMap<QString, QVariantMap> before{{appearance, {{QStringLiteral("contrast"), 0U}}}};
     connection.send(message.createReply(QVariant::fromValue(before)));
+    ++_answered;
     return true;
   }
+
+  [[nodiscard]] int answered() const { return _answered; }
+
+ private:
+  int _firstAnswerAfter;
+  int _asked = 0;
+  std::atomic<int> _answered = 0;
 };
 
 }  // namespace
 
 // A setting changed between the reader's question and the portal's answer is
-// followed, and the answer, older than the change, does not undo it. On X11 under
-// GNOME, where the portal gives the contrast.
+// followed, and the answer, older than the change, does not undo it: an answer that
+// comes while the reader waits, and one that comes after it gave up waiting (and
+// asked again). On X11 under GNOME, where the portal gives the contrast.
+void DesktopSettingsTest::portalChangeWhileAskedIsFollowed_data() {
+  QTest::addColumn<int>("firstAnswerAfter");
+  QTest::addColumn<int>("answers");
+  QTest::newRow("answered at once") << 0 << 1;
+  QTest::newRow("answered after the reader stopped waiting") << 2000 << 2;
+}
+
 void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
+  QFETCH(int, firstAnswerAfter);
+  QFETCH(int, answers);
   for (const char* program : {"dbus-daemon", "Xvfb"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
       QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
@@ -515,15 +542,15 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
   const QTemporaryDir dir;
   QVERIFY(dir.isValid());
   // A bus that starts no services: the portal is the test's.
-  const QString config = writeFile(
-      dir, QStringLiteral("bus.conf"),
-      "<busconfig><type>session</type><listen>unix:tmpdir=" + dir.path().toUtf8() +
-          "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-          "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
-  const Spawned bus({"dbus-daemon", "--config-file=" + config.toUtf8(), "--nofork",
-                     "--print-address=FD"});
-  const Spawned display({"Xvfb", "-displayfd", "FD", "-nolisten", "tcp", "-noreset", "-screen", "0",
-                         "320x240x24"});
+  const QString config =
+      writeFile(dir, QStringLiteral("bus.conf"),
+                "<busconfig><type>session</type><listen>unix:tmpdir=" + dir.path().toUtf8() +
+                    "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                    "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
+  const Spawned bus(
+      {"dbus-daemon", "--config-file=" + config.toUtf8(), "--nofork", "--print-address=FD"});
+  const Spawned display(
+      {"Xvfb", "-displayfd", "FD", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"});
   QVERIFY2(!bus.said().isEmpty(), "dbus-daemon did not start");
   QVERIFY2(!display.said().isEmpty(), "Xvfb did not start");
 
@@ -541,7 +568,7 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
     qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
 
     QThread portalThread;
-    ChangingPortal portal;
+    ChangingPortal portal(firstAnswerAfter);
     portal.moveToThread(&portalThread);
     portalThread.start();
     QDBusConnection portalBus =
@@ -557,8 +584,9 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
     QObject::connect(&reader, &ui::qt::DesktopSettingsReader::changed, &reader,
                      [&](const DesktopSettings& now) { highContrast = now.reading.highContrast; });
     highContrast = reader.waitForSettings().reading.highContrast;
-    (void)QTest::qWaitFor([&] { return highContrast; }, 3000);
-    QTest::qWait(200);  // nothing later takes it back
+    // Every answer taken, and nothing later takes the change back.
+    (void)QTest::qWaitFor([&] { return portal.answered() == answers; }, 5000);
+    QTest::qWait(200);
     const bool followed = highContrast;
     portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     portalBus.unregisterObject(portalPath);

@@ -10,7 +10,7 @@ namespace ui {
 // Only ever added to, on the one UI thread, so an adapted theme handed out stays.
 class BuildContext::Reading {
  public:
-  explicit Reading(const ReadingSettings& settings) : _settings(settings) {}
+  explicit Reading(ReadingSettings settings) : _settings(std::move(settings)) {}
 
   [[nodiscard]] const ReadingSettings& settings() const { return _settings; }
 

@@ -106,8 +106,7 @@ class ApplicationShellRealiser final
   // brought up to date for nothing.
   [[nodiscard]] BuildContext contextBelow(const Description& d,
                                           const BuildContext& context) const override {
-    std::shared_ptr<const Theme> theme =
-        context.themeForReading(d.as<ApplicationShell>()->theme);
+    std::shared_ptr<const Theme> theme = context.themeForReading(d.as<ApplicationShell>()->theme);
     if (theme.get() == &context.theme() || *theme == context.theme()) {
       return context;
     }

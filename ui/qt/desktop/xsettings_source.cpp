@@ -232,7 +232,8 @@ std::optional<desktop_formats::XSettings> XSettingsSource::readProperty() {
 
 void XSettingsSource::reread() {
   const auto settings = readProperty();
-  const DesktopSettings now = settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{};
+  const DesktopSettings now =
+      settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{};
   if (now != _now) {
     _now = now;
     emit changed();

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
