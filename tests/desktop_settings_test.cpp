@@ -4,6 +4,7 @@
 // manager might leave it), kdeglobals files and the settings portal's answer.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -18,7 +19,6 @@
 #include <QThread>
 #include <QtEndian>
 #include <array>
-#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -482,14 +482,15 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 
-// The settings portal, in a thread of its own so that it answers while the reader
-// waits: the user turns on higher contrast just after the reader has first asked,
-// so that the change is sent before the answer, which still says the contrast that
-// was. The first answer may take `firstAnswerAfter` ms, as a portal's that is still
-// starting does; every answer says the contrast as it was.
+// The settings portal, in a process of its own so that it answers while the
+// reader waits: the user turns on higher contrast just after the reader has first
+// asked, so that the change is sent before the answer, which still says the
+// contrast that was. The first answer may take `firstAnswerAfter` ms, as a
+// portal's that is still starting does. Each answer is told on `answers`.
 class ChangingPortal final : public QDBusVirtualObject {
  public:
-  explicit ChangingPortal(int firstAnswerAfter) : _firstAnswerAfter(firstAnswerAfter) {}
+  ChangingPortal(int firstAnswerAfter, int answers)
+      : _firstAnswerAfter(firstAnswerAfter), _answers(answers) {}
 
   [[nodiscard]] QString introspect(const QString& /*path*/) const override { return {}; }
 
@@ -506,16 +507,65 @@ class ChangingPortal final : public QDBusVirtualObject {
     }
     const QMap<QString, QVariantMap> before{{appearance, {{QStringLiteral("contrast"), 0U}}}};
     connection.send(message.createReply(QVariant::fromValue(before)));
-    ++_answered;
-    return true;
+    connection.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    // The answer has left: the bus answered a call sent after it.
+    return ::write(_answers, "a", 1) == 1;
   }
-
-  [[nodiscard]] int answered() const { return _answered; }
 
  private:
   int _firstAnswerAfter;
+  int _answers;
   int _asked = 0;
-  std::atomic<int> _answered = 0;
+};
+
+// That portal on the bus at `address`, in a child process; gone with this.
+class PortalProcess {
+ public:
+  PortalProcess(const QByteArray& address, int firstAnswerAfter, int answers) {
+    std::array<int, 2> ready{};
+    if (::pipe(ready.data()) != 0) {
+      return;
+    }
+    _pid = ::fork();
+    if (_pid == 0) {
+      ::close(ready[0]);
+      qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+      int argc = 1;
+      std::array<char, 8> name{"portal"};
+      std::array<char*, 2> argv{name.data(), nullptr};
+      const QCoreApplication application(argc, argv.data());
+      qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+      ChangingPortal portal(firstAnswerAfter, answers);
+      QDBusConnection bus = QDBusConnection::sessionBus();
+      if (bus.registerVirtualObject(portalPath, &portal) &&
+          bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")) &&
+          ::write(ready[1], "r", 1) == 1) {
+        QCoreApplication::exec();
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    pollfd poll{.fd = ready[0], .events = POLLIN, .revents = 0};
+    char said = 0;
+    _ready = ::poll(&poll, 1, 10000) > 0 && ::read(ready[0], &said, 1) == 1;
+    ::close(ready[0]);
+  }
+  PortalProcess(const PortalProcess&) = delete;
+  PortalProcess& operator=(const PortalProcess&) = delete;
+  ~PortalProcess() {
+    if (_pid > 0) {
+      ::kill(_pid, SIGKILL);
+      ::waitpid(_pid, nullptr, 0);
+    }
+  }
+
+  [[nodiscard]] bool ready() const { return _ready; }
+
+ private:
+  pid_t _pid = -1;
+  bool _ready = false;
 };
 
 }  // namespace
@@ -554,6 +604,14 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
   QVERIFY2(!bus.said().isEmpty(), "dbus-daemon did not start");
   QVERIFY2(!display.said().isEmpty(), "Xvfb did not start");
 
+  std::array<int, 2> answered{};
+  QVERIFY(::pipe(answered.data()) == 0);
+  const PortalProcess portal(bus.said(), firstAnswerAfter, answered[1]);
+  ::close(answered[1]);
+  QVERIFY2(portal.ready(), "the portal could not be put on the bus");
+
+  // The reader in a process of its own too, on that bus and display: nothing of the
+  // portal's, nor of the test's, is in it.
   const ChildEnd end = runInChild([&] {
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.said());
     qputenv("DISPLAY", ":" + display.said());
@@ -565,39 +623,30 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
     std::array<char, 8> name{"reader"};
     std::array<char*, 2> argv{name.data(), nullptr};
     const QGuiApplication application(argc, argv.data());
-    qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
-
-    QThread portalThread;
-    ChangingPortal portal(firstAnswerAfter);
-    portal.moveToThread(&portalThread);
-    portalThread.start();
-    QDBusConnection portalBus =
-        QDBusConnection::connectToBus(QString::fromUtf8(bus.said()), QStringLiteral("portal"));
-    if (!portalBus.registerVirtualObject(portalPath, &portal) ||
-        !portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
-      std::fputs("the portal could not be put on the bus\n", stderr);
-      ::_exit(2);
-    }
-
     ui::qt::DesktopSettingsReader reader;
     bool highContrast = false;
     QObject::connect(&reader, &ui::qt::DesktopSettingsReader::changed, &reader,
                      [&](const DesktopSettings& now) { highContrast = now.reading.highContrast; });
     highContrast = reader.waitForSettings().reading.highContrast;
     // Every answer taken, and nothing later takes the change back.
-    (void)QTest::qWaitFor([&] { return portal.answered() == answers; }, 5000);
+    int told = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+          pollfd poll{.fd = answered[0], .events = POLLIN, .revents = 0};
+          char answer = 0;
+          while (::poll(&poll, 1, 0) > 0 && ::read(answered[0], &answer, 1) == 1) {
+            ++told;
+          }
+          return told >= answers;
+        },
+        5000);
     QTest::qWait(200);
-    const bool followed = highContrast;
-    portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    portalBus.unregisterObject(portalPath);
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
-    portalThread.quit();
-    portalThread.wait();
-    if (!followed) {
+    if (!highContrast) {
       std::fputs("the contrast changed while the portal was asked is not followed\n", stderr);
       ::_exit(1);
     }
   });
+  ::close(answered[0]);
   QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
 }
 
