@@ -610,45 +610,67 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
   ::close(answered[1]);
   QVERIFY2(portal.ready(), "the portal could not be put on the bus");
 
-  // The reader in a process of its own too, on that bus and display: nothing of the
-  // portal's, nor of the test's, is in it.
+  // The reader in a program of its own too (this one, started anew), on that bus and
+  // display: nothing of the portal's, nor of what the other tests did, is in it.
   const ChildEnd end = runInChild([&] {
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.said());
     qputenv("DISPLAY", ":" + display.said());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    qunsetenv("QT_QPA_PLATFORMTHEME");
-    QGuiApplication::setDesktopSettingsAware(false);
-    int argc = 1;
-    std::array<char, 8> name{"reader"};
-    std::array<char*, 2> argv{name.data(), nullptr};
-    const QGuiApplication application(argc, argv.data());
-    ui::qt::DesktopSettingsReader reader;
-    bool highContrast = false;
-    QObject::connect(&reader, &ui::qt::DesktopSettingsReader::changed, &reader,
-                     [&](const DesktopSettings& now) { highContrast = now.reading.highContrast; });
-    highContrast = reader.waitForSettings().reading.highContrast;
-    // Every answer taken, and nothing later takes the change back.
-    int told = 0;
-    (void)QTest::qWaitFor(
-        [&] {
-          pollfd poll{.fd = answered[0], .events = POLLIN, .revents = 0};
-          char answer = 0;
-          while (::poll(&poll, 1, 0) > 0 && ::read(answered[0], &answer, 1) == 1) {
-            ++told;
-          }
-          return told >= answers;
-        },
-        5000);
-    QTest::qWait(200);
-    if (!highContrast) {
-      std::fputs("the contrast changed while the portal was asked is not followed\n", stderr);
-      ::_exit(1);
-    }
+    qputenv("CORVALE_PORTAL_ANSWERS", QByteArray::number(answers));
+    qputenv("CORVALE_PORTAL_ANSWERS_FD", QByteArray::number(answered[0]));
+    ::execl("/proc/self/exe", "desktop_settings_test", nullptr);
   });
   ::close(answered[0]);
   QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
 }
 
-QTEST_APPLESS_MAIN(DesktopSettingsTest)
+namespace {
+
+// The reader's program for portalChangeWhileAskedIsFollowed: the settings at first,
+// and then as they are once the portal has given every answer it is to give. Fails
+// if the contrast changed while the portal was asked is not followed.
+int followTheChangingPortal() {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+  qunsetenv("QT_QPA_PLATFORMTHEME");
+  const int answers = qEnvironmentVariableIntValue("CORVALE_PORTAL_ANSWERS");
+  const int answered = qEnvironmentVariableIntValue("CORVALE_PORTAL_ANSWERS_FD");
+  QGuiApplication::setDesktopSettingsAware(false);
+  int argc = 1;
+  std::array<char, 8> name{"reader"};
+  std::array<char*, 2> argv{name.data(), nullptr};
+  const QGuiApplication application(argc, argv.data());
+  ui::qt::DesktopSettingsReader reader;
+  bool highContrast = false;
+  QObject::connect(&reader, &ui::qt::DesktopSettingsReader::changed, &reader,
+                   [&](const DesktopSettings& now) { highContrast = now.reading.highContrast; });
+  highContrast = reader.waitForSettings().reading.highContrast;
+  // Every answer taken, and nothing later takes the change back.
+  int told = 0;
+  (void)QTest::qWaitFor(
+      [&] {
+        pollfd poll{.fd = answered, .events = POLLIN, .revents = 0};
+        char answer = 0;
+        while (::poll(&poll, 1, 0) > 0 && ::read(answered, &answer, 1) == 1) {
+          ++told;
+        }
+        return told >= answers;
+      },
+      5000);
+  QTest::qWait(200);
+  if (!highContrast) {
+    std::fputs("the contrast changed while the portal was asked is not followed\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsSet("CORVALE_PORTAL_ANSWERS")) {
+    return followTheChangingPortal();
+  }
+  DesktopSettingsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "desktop_settings_test.moc"
