@@ -142,7 +142,7 @@ struct NodeOf<ui::Centre> {
 
 template <>
 struct NodeOf<ui::Column> {
-  std::vector<Node> children{};
+  std::vector<Node> children;
 };
 
 template <>
