@@ -19,9 +19,10 @@
 // and, if the kind has them,
 // - `wrap(chance, inner)`: a new node of the kind around `inner`, for a kind
 //   that holds others;
-// - `change(chance, node)`: changes one of the node's own settings at random and
-//   says what; given the node's place in the scene as well, it may put another
-//   node there. A kind with no settings of its own has none.
+// - `change(chance, own)`: changes one of a node's own settings at random and
+//   says what; given the node itself as well, `change(chance, own, node)`, it
+//   may put another node in its place. A kind with no settings of its own has
+//   none.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -618,18 +619,18 @@ struct Row<Region<Variant>> {
   }
 
   // The kind itself may change, or the node give its place to its content:
-  // either puts another node in `at`, which `node` is part of, so that is the
-  // last thing done.
-  static QString change(Chance& chance, NodeOf<Region<Variant>>& node, Node& at) {
+  // either puts another node in place of `node`, whose settings `own` are, so
+  // that is the last thing done.
+  static QString change(Chance& chance, NodeOf<Region<Variant>>& own, Node& node) {
     switch (chance.below(4)) {
       case 0:
-        at = NodeOf<Region<1 - Variant>>{.region = node.region};
+        node = NodeOf<Region<1 - Variant>>{.region = own.region};
         return QStringLiteral("the other stateful kind");
       case 1:
-        node.region = chance.region(chance.node(2));
-        return QStringLiteral("shows new region %1").arg(node.region);
+        own.region = chance.region(chance.node(2));
+        return QStringLiteral("shows new region %1").arg(own.region);
       case 2:
-        at = Node(chance.scene().regions.at(node.region));
+        node = Node(chance.scene().regions.at(own.region));
         return QStringLiteral("its content in its place");
       default:
         return QStringLiteral("nothing");
