@@ -56,8 +56,8 @@
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
-#include "ui/qt/element_tree.h"
-#include "ui/qt/registry.h"
+#include "ui/qt/tree/element_tree.h"
+#include "ui/qt/tree/registry.h"
 #include "warnings.h"
 
 using namespace tree_test;

@@ -22,7 +22,7 @@
 #include <cstddef>
 
 #include "ui/description.h"
-#include "ui/qt/element_tree.h"
+#include "ui/qt/tree/element_tree.h"
 
 namespace tree_test {
 

@@ -30,7 +30,7 @@
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/description.h"
-#include "ui/qt/to_qt.h"
+#include "ui/qt/tree/to_qt.h"
 
 namespace tree_test {
 
