@@ -162,11 +162,11 @@ const InterfaceFont* ReadingSettings::fontToReadBy() const {
   return font && isSize(font->pixels) ? &*font : nullptr;
 }
 
-int ReadingSettings::textPixels(int designedPixels) const {
+std::optional<int> ReadingSettings::textPixels(double designedPixels) const {
   const InterfaceFont* interface = fontToReadBy();
   const double scale = isSize(textScale) ? textScale : 1.0;
-  if (interface == nullptr && scale == 1.0) {
-    return designedPixels;
+  if (interface == nullptr && (scale == 1.0 || !isSize(designedPixels))) {
+    return std::nullopt;
   }
   return scaledSize((interface != nullptr ? interface->pixels : designedPixels) * scale);
 }
@@ -221,9 +221,9 @@ Theme Theme::fromPrimaryFamily(const ColourFamily& family) {
 Theme Theme::forReading(const ReadingSettings& reading) const {
   ++probe().themesForReading;
   Theme theme = *this;
-  if (const int body = reading.textPixels(text.body.pixelSize); body != text.body.pixelSize) {
-    const double factor = static_cast<double>(body) / text.body.pixelSize;
-    theme.text.body.pixelSize = body;
+  if (const std::optional<int> body = reading.textPixels(text.body.pixelSize)) {
+    const double factor = static_cast<double>(*body) / text.body.pixelSize;
+    theme.text.body.pixelSize = *body;
     theme.text.topBarTitle.pixelSize = scaledSize(text.topBarTitle.pixelSize * factor);
     theme.text.mediumHeadline.pixelSize = scaledSize(text.mediumHeadline.pixelSize * factor);
   }

@@ -89,11 +89,12 @@ struct ReadingSettings {
 
   // The interface font, where its size is one (isSize); none otherwise.
   [[nodiscard]] const InterfaceFont* fontToReadBy() const;
-  // The size at which text designed at `designedPixels` is read: the interface
-  // font's size where there is one, times the text scale (where it is one); in
-  // whole logical pixels, at least 1. The theme's body text and the application's
-  // font both take their size from here.
-  [[nodiscard]] int textPixels(int designedPixels) const;
+  // The size at which text designed at `designedPixels` is read, where these
+  // settings change it: the interface font's size where there is one, times the
+  // text scale (where it is one); in whole logical pixels, at least 1. None where
+  // neither is set. The theme's body text and the application's font both take
+  // their size from here.
+  [[nodiscard]] std::optional<int> textPixels(double designedPixels) const;
 
   friend bool operator==(const ReadingSettings&, const ReadingSettings&) = default;
 };

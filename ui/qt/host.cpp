@@ -2,18 +2,19 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QWidget>
+#include <optional>
 
 #include "ui/qt/controls/roles.h"
 #include "ui/qt/desktop/desktop_settings.h"
 #include "ui/qt/desktop/portal_source.h"
 #include "ui/qt/tree/element_tree.h"
+#include "ui/theme.h"
 
 namespace ui::qt {
 
@@ -103,9 +104,10 @@ void Host::follow(const DesktopSettings& settings) {
   if (const InterfaceFont* desktopFont = reading.fontToReadBy()) {
     font.setFamily(QString::fromStdString(desktopFont->family));
   }
-  const int ownPixels = QFontInfo(_ownFont).pixelSize();
-  if (const int pixels = reading.textPixels(ownPixels); pixels != ownPixels) {
-    font.setPixelSize(pixels);
+  const double ownPixels =
+      _ownFont.pixelSize() > 0 ? _ownFont.pixelSize() : pixelsFromPoints(_ownFont.pointSizeF());
+  if (const std::optional<int> pixels = reading.textPixels(ownPixels)) {
+    font.setPixelSize(*pixels);
   }
   if (font != QGuiApplication::font()) {
     QGuiApplication::setFont(font);
@@ -122,7 +124,8 @@ void Host::follow(const DesktopSettings& settings) {
 // that Qt falls back to where no desktop theme names one (hicolor, which has none of
 // them), it searches hicolor's hundreds of folders twice for each button before it
 // comes to Adwaita. Only the settings portal names one, where it leads (GNOME-like
-// Wayland); elsewhere desktop settings are off and Qt's own name stays.
+// Wayland); elsewhere Qt's own name stays (hicolor with desktop settings off, a
+// named platform theme's own with them on).
 void Host::followIconTheme() {
   const PortalSource* portal = _desktop->portal();
   const QString icons =
