@@ -1,6 +1,6 @@
 #pragma once
 
-// What a run of the benchmark is told on its command line (process_bench.cpp says
+// What a run of the benchmark is told on its command line (main.cpp says
 // what each option means).
 
 #include <string>
