@@ -529,7 +529,7 @@ class ReadingSettings:
         self.font, self.family, self.points = font["name"], font["family"], float(font["points"])
         self._gsettings = {section.split(" ", 1)[1]: dict(parser[section])
                            for section in parser.sections() if section.startswith("gsettings ")}
-        self.xsettings = {name: value.strip('"') if value.startswith('"') else int(value)
+        self.xsettings = {name: value[1:-1] if value.startswith('"') else int(value)
                           for name, value in parser["xsettings"].items()}
         portal = parser["portal"]
         self.portal = (portal["service"], portal["path"], portal["interface"])
