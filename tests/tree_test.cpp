@@ -55,9 +55,9 @@
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
-#include "ui/qt/element_tree.h"
-#include "ui/qt/registry.h"
-#include "ui/qt/to_qt.h"
+#include "ui/qt/tree/element_tree.h"
+#include "ui/qt/tree/registry.h"
+#include "ui/qt/tree/to_qt.h"
 #include "ui/state_object.h"
 #include "warnings.h"
 
