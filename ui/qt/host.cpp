@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ui/qt/controls/roles.h"
+#include "ui/qt/desktop/desktop_formats.h"
 #include "ui/qt/desktop/desktop_settings.h"
 #include "ui/qt/desktop/portal_source.h"
 #include "ui/qt/tree/element_tree.h"
@@ -104,9 +105,7 @@ void Host::follow(const DesktopSettings& settings) {
   if (const InterfaceFont* desktopFont = reading.fontToReadBy()) {
     font.setFamily(QString::fromStdString(desktopFont->family));
   }
-  const double ownPixels =
-      _ownFont.pixelSize() > 0 ? _ownFont.pixelSize() : pixelsFromPoints(_ownFont.pointSizeF());
-  if (const std::optional<int> pixels = reading.textPixels(ownPixels)) {
+  if (const std::optional<int> pixels = reading.textPixels(desktop_formats::pixelsOf(_ownFont))) {
     font.setPixelSize(*pixels);
   }
   if (font != QGuiApplication::font()) {

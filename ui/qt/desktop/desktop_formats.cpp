@@ -113,9 +113,12 @@ std::optional<InterfaceFont> fontFromPango(const QString& description) {
                        inPixels ? value : pixelsFromPoints(value));
 }
 
+double pixelsOf(const QFont& font) {
+  return font.pixelSize() > 0 ? font.pixelSize() : pixelsFromPoints(font.pointSizeF());
+}
+
 std::optional<InterfaceFont> fontFromQFont(const QFont& font) {
-  return interfaceFont(font.family(), font.pointSizeF() > 0 ? pixelsFromPoints(font.pointSizeF())
-                                                            : font.pixelSize());
+  return interfaceFont(font.family(), pixelsOf(font));
 }
 
 std::optional<InterfaceFont> fontFromQt(const QString& description) {

@@ -24,6 +24,8 @@ namespace ui::qt::desktop_formats {
 [[nodiscard]] std::optional<InterfaceFont> fontFromQt(const QString& description);
 // A font as Qt holds it, in points or in pixels.
 [[nodiscard]] std::optional<InterfaceFont> fontFromQFont(const QFont& font);
+// Its size, whichever of the two it is given in, in logical pixels.
+[[nodiscard]] double pixelsOf(const QFont& font);
 
 // GNOME's caret, as its settings (XSETTINGS and GSettings alike) give it: steady
 // where blinking is off, else blinking at the cycle given where it is one; none
