@@ -3,6 +3,7 @@
 // property (in both byte orders, and cut short or malformed as a broken settings
 // manager might leave it), kdeglobals files and the settings portal's answer.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,12 +13,15 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
@@ -29,12 +33,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/main.h"
 #include "child_process.h"
 #include "ui/qt/desktop/desktop_formats.h"
 #include "ui/qt/desktop/desktop_settings.h"
 #include "ui/qt/desktop/kde_source.h"
 #include "ui/qt/desktop/portal_source.h"
 #include "ui/qt/desktop/xsettings_source.h"
+#include "ui/qt/host.h"
 
 using ui::InterfaceFont;
 using ui::qt::DesktopSettings;
@@ -64,6 +70,7 @@ class DesktopSettingsTest : public QObject {
   void portalGnomeGroupsOnlyOnGnomeLikeDesktops();
   void portalChangeWhileAskedIsFollowed_data();
   void portalChangeWhileAskedIsFollowed();
+  void theApplicationFollowsTheDesktop();
 };
 
 namespace {
@@ -421,7 +428,7 @@ void DesktopSettingsTest::portalGnomeGroupsOnlyOnGnomeLikeDesktops() {
 
 namespace {
 
-// A program that the test starts and stops, which says on a pipe of its own where
+// A program that the test starts and stops, which may say on a pipe of its own where
 // it can be reached (dbus-daemon its address, Xvfb its display's number): "FD" in
 // its arguments is the pipe's end.
 class Spawned {
@@ -431,12 +438,17 @@ class Spawned {
     if (::pipe(pipe.data()) != 0) {
       return;
     }
+    const bool tells = std::ranges::any_of(
+        arguments, [](const QByteArray& argument) { return argument.contains("FD"); });
     for (QByteArray& argument : arguments) {
       argument.replace("FD", QByteArray::number(pipe[1]));
     }
     _pid = ::fork();
     if (_pid == 0) {
       ::close(pipe[0]);
+      if (!tells) {
+        ::close(pipe[1]);
+      }
       std::vector<char*> argv;
       argv.reserve(arguments.size() + 1);
       for (QByteArray& argument : arguments) {
@@ -452,7 +464,7 @@ class Spawned {
     // Its one line, within ten seconds.
     std::array<char, 256> buffer{};
     pollfd ready{.fd = pipe[0], .events = POLLIN, .revents = 0};
-    while (!_said.contains('\n') && ::poll(&ready, 1, 10000) > 0) {
+    while (tells && !_said.contains('\n') && ::poll(&ready, 1, 10000) > 0) {
       const ssize_t n = ::read(pipe[0], buffer.data(), buffer.size());
       if (n <= 0) {
         break;
@@ -623,7 +635,63 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
   QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
 }
 
+// Where the desktop names its font and turns the caret's blink off, Qt's own texts
+// (the tooltip, the field's context menu) take that font at the size the page's
+// text is read at, and the caret stays steady: the host on X11, with GNOME's
+// settings daemon serving them as XSETTINGS.
+void DesktopSettingsTest::theApplicationFollowsTheDesktop() {
+  for (const char* program : {"xsettingsd", "Xvfb"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+    }
+  }
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString config = writeFile(dir, QStringLiteral("xsettingsd.conf"),
+                                   "Gtk/FontName \"DejaVu Serif 18\"\nNet/CursorBlink 0\n");
+  const Spawned display(
+      {"Xvfb", "-displayfd", "FD", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
+  QVERIFY2(!display.said().isEmpty(), "Xvfb did not start");
+  const Spawned daemon(
+      {"env", "DISPLAY=:" + display.said(), "xsettingsd", "--config", config.toUtf8()});
+  const ChildEnd end = runInChild([&] {
+    qputenv("DISPLAY", ":" + display.said());
+    qputenv("CORVALE_FOLLOW_THE_DESKTOP", "1");
+    ::execl("/proc/self/exe", "desktop_settings_test", nullptr);
+  });
+  QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
+}
+
 namespace {
+
+// The program for theApplicationFollowsTheDesktop: the host, with the page, on X11
+// under GNOME, with no session bus. The settings daemon may come after the first
+// frame, and is followed then.
+int followTheDesktop() {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+  qunsetenv("QT_QPA_PLATFORMTHEME");
+  QGuiApplication::setDesktopSettingsAware(false);
+  int argc = 1;
+  std::array<char, 5> name{"host"};
+  std::array<char*, 2> argv{name.data(), nullptr};
+  ui::qt::Host host(argc, argv.data());
+  host.start(app::MyApp{});
+  const auto followed = [] {
+    const QFontInfo tooltip(QApplication::font("QTipLabel"));
+    return tooltip.family() == QLatin1StringView("DejaVu Serif") && tooltip.pixelSize() == 24 &&
+           QGuiApplication::styleHints()->cursorFlashTime() == 0;
+  };
+  if (!QTest::qWaitFor(followed, 5000)) {
+    const QFontInfo tooltip(QApplication::font("QTipLabel"));
+    std::fprintf(stderr, "Qt's tooltip is in %s at %d px, the caret's cycle %d ms\n",
+                 qPrintable(tooltip.family()), tooltip.pixelSize(),
+                 QGuiApplication::styleHints()->cursorFlashTime());
+    return 1;
+  }
+  return 0;
+}
 
 // The reader's program for portalChangeWhileAskedIsFollowed: the settings at first,
 // and then as they are once the portal has given every answer it is to give. Fails
@@ -669,6 +737,9 @@ int followTheChangingPortal() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("CORVALE_PORTAL_ANSWERS")) {
     return followTheChangingPortal();
+  }
+  if (qEnvironmentVariableIsSet("CORVALE_FOLLOW_THE_DESKTOP")) {
+    return followTheDesktop();
   }
   DesktopSettingsTest test;
   return QTest::qExec(&test, argc, argv);
