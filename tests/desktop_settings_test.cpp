@@ -1,7 +1,9 @@
 // The formats that the desktop's reading settings come in, each read from data
 // written here as the desktops write it: GNOME's and Qt's font names, the XSETTINGS
 // property (in both byte orders, and cut short or malformed as a broken settings
-// manager might leave it), kdeglobals files and the settings portal's answer.
+// manager might leave it), kdeglobals files and the settings portal's answer; and,
+// on a display and bus of the test's own, the portal followed from before its first
+// answer, and the application's own font and caret following the desktop's.
 
 #include <QApplication>
 #include <QByteArray>
