@@ -134,12 +134,10 @@ class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField,
     return std::make_unique<EntryFieldWidget>();
   }
 
+  void theme(EntryFieldWidget& field, const Theme& theme) const { field.setColours(theme); }
+
   void apply(EntryFieldWidget& field, const EntryField* previous, const EntryField& next,
-             const ControlHandle& handle) const {
-    if (previous == nullptr) {
-      field.setColours(handle.context().theme());
-      ++probe().settingsApplied;
-    }
+             const ControlHandle& /*handle*/) const {
     whenChanged(previous, next, &EntryField::decoration, [&](const EntryDecoration& decoration) {
       field.setPlaceholderText(toQString(decoration.hint));
       field.setBordered(decoration.border == FieldBorder::outlined);
