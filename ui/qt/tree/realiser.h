@@ -40,8 +40,6 @@ using MadeBy = std::invoke_result_t<decltype(&R::make), const R&, const ControlH
 template <class R, class Kind, class Made>
 using AppliedBy = std::invoke_result_t<decltype(&R::apply), const R&, Made&, const Kind*,
                                        const Kind&, const ControlHandle&>;
-template <class R, class Made>
-using ThemedBy = std::invoke_result_t<decltype(&R::theme), const R&, Made&, const Theme&>;
 }  // namespace detail
 
 template <class R, class Made>
@@ -54,9 +52,14 @@ template <class R, class Kind, class Made>
 concept DeclaresPlaces = detail::slotsOf<std::remove_cvref_t<decltype(R::places)>, Kind, Made>;
 
 // Holds for the skeleton's own `theme` too, which a realiser that leaves the hook
-// out inherits; one of its own hides that one, and must hold.
+// out inherits; one of its own hides that one, and must hold. Written out rather
+// than through an alias as above: explaining a private hook through an alias
+// sends GCC 12 into endless substitution.
 template <class R, class Made>
-concept DeclaresTheme = std::is_void_v<detail::ThemedBy<R, Made>>;
+concept DeclaresTheme = requires(decltype(&R::theme) hook, const R& realiser, Made& made,
+                                 const Theme& theme) {
+  { std::invoke(hook, realiser, made, theme) } -> std::same_as<void>;
+};
 
 // The skeleton that every realiser shares, given the realiser itself (`Self`),
 // its kind and what it makes: a QWidget, a QLayout or a Painting subclass. `Self`
