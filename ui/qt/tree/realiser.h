@@ -198,7 +198,7 @@ class Realiser : public ControlRealiser {
   [[nodiscard]] const Self& self() const { return static_cast<const Self&>(*this); }
 
   // Whether `Self` has a `theme` of its own, hiding the one above.
-  static consteval bool themed() {
+  static constexpr bool themed() {
     if constexpr (DeclaresTheme<Self, Made>) {
       return !std::same_as<decltype(&Self::theme), decltype(&Realiser::theme)>;
     } else {
