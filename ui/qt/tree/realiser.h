@@ -33,7 +33,8 @@ namespace ui::qt {
 // The hooks, one concept each: a realiser's hook must be one public member
 // function, callable as the skeleton below calls it, on a const realiser, and
 // return what the skeleton takes. One that is missing, misspelt, private, a
-// template, overloaded or of another signature is not.
+// template, overloaded or of another signature is not; of `theme`, which a
+// realiser may leave out, only a misspelt name goes unseen.
 namespace detail {
 template <class R>
 using MadeBy = std::invoke_result_t<decltype(&R::make), const R&, const ControlHandle&, QObject&>;
