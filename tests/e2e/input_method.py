@@ -48,11 +48,17 @@ def _log(session, name):
 
 
 def _stop_group(process):
-    # A daemon's helpers (engines, its X11 bridge) are in its process group.
+    # A daemon's helpers (engines, its X11 bridge) are in its process group; the
+    # daemon has gone before the next session's starts on the same bus.
     try:
         os.killpg(process.pid, signal.SIGTERM)
     except ProcessLookupError:
         pass
+    try:
+        process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
 
 
 class IBus:

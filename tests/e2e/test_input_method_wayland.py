@@ -281,21 +281,33 @@ class SwaySession(harness.Session):
         with Image.open(path) as image:
             return image.convert("RGB")
 
-    def surface_origin(self, pid):
-        """Where the program's window's surface begins on the output, in its
-        logical coordinates: the view's box less sway's title bar and border."""
+    def swaymsg(self, *args):
+        return subprocess.run(["swaymsg", "-s", self.ipc] + list(args), capture_output=True, text=True,
+                              check=True, timeout=harness.TIMEOUT).stdout
+
+    def view(self, pid):
+        """sway's node for the program's window."""
         import json
-        tree = json.loads(subprocess.run(["swaymsg", "-s", self.ipc, "-t", "get_tree"], capture_output=True,
-                                         text=True, check=True, timeout=harness.TIMEOUT).stdout)
 
         def views(node):
             yield node
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 yield from views(child)
-        for node in views(tree):
+        for node in views(json.loads(self.swaymsg("-t", "get_tree"))):
             if node.get("pid") == pid:
-                return node["rect"]["x"] + node["window_rect"]["x"], node["rect"]["y"] + node["window_rect"]["y"]
+                return node
         raise AssertionError("sway has no window of the program")
+
+    def focus(self, pid):
+        """Gives the program's window the keyboard, as a click on it would."""
+        self.swaymsg("[pid=%d]" % pid, "focus")
+        wait_for(lambda: self.view(pid).get("focused"), "sway to focus the program's window")
+
+    def surface_origin(self, pid):
+        """Where the program's window's surface begins on the output, in its
+        logical coordinates: the view's box less sway's title bar and border."""
+        node = self.view(pid)
+        return node["rect"]["x"] + node["window_rect"]["x"], node["rect"]["y"] + node["window_rect"]["y"]
 
     def type_keys(self, *keys):
         argv = ["wtype", "-d", "30"]
@@ -341,6 +353,7 @@ class Fcitx5OnSway(Typing, harness.unittest.TestCase):
         # No pointer on a headless sway: Tab, which goes to the field first.
         wait_for(lambda: self.bus.pyatspi.STATE_SHOWING in self.bus.states(self.page.field), "the field to show",
                  pump=self.bus.pump)
+        self.session.focus(self.app.pid)
         self.keys("Tab")
         wait_for(lambda: self.bus.pyatspi.STATE_FOCUSED in self.bus.states(self.page.field),
                  "the field to take the keyboard", pump=self.bus.pump)
