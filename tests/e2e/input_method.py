@@ -47,6 +47,33 @@ def _log(session, name):
     return open(os.path.join(session.root, name), "w")
 
 
+def _bus_owner_pid(name):
+    """The process that owns `name` on the script's session bus, or None; asked
+    without starting the service that the bus would start for the name."""
+    from gi.repository import Gio, GLib
+    bus = Gio.DBusConnection.new_for_address_sync(
+        os.environ["DBUS_SESSION_BUS_ADDRESS"],
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+    try:
+        return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), None,
+                             Gio.DBusCallFlags.NO_AUTO_START, -1, None).unpack()[0]
+    except GLib.Error:
+        return None
+    finally:
+        bus.close_sync(None)
+
+
+def _private_config(session):
+    """The session's own configuration directory, which the services that the
+    session bus starts from now on (IBus's portal, which the daemon asks for) use
+    too, as in a desktop session: none of them reads or writes the user's."""
+    config = os.path.join(session.root, "im-config")
+    os.makedirs(config, exist_ok=True)
+    harness.update_bus_environment(session.env, XDG_CONFIG_HOME=config)
+    return config
+
+
 def _stop_group(process):
     # A daemon's helpers (engines, its X11 bridge) are in its process group; the
     # daemon has gone before the next session's starts on the same bus.
@@ -72,7 +99,7 @@ class IBus:
 
     def __init__(self, session, xim):
         self.session = session
-        config = os.path.join(session.root, "im-config")
+        config = _private_config(session)
         keyfile = os.path.join(config, "glib-2.0", "settings")
         os.makedirs(keyfile)
         with open(os.path.join(keyfile, "keyfile"), "w") as out:
@@ -124,6 +151,7 @@ class IBus:
     def close(self):
         for process in (self.panel, self.daemon):
             _stop_group(process)
+        harness.update_bus_environment(self.session.env, XDG_CONFIG_HOME="")
 
 
 class Fcitx5:
@@ -139,7 +167,7 @@ class Fcitx5:
 
     def __init__(self, session):
         self.session = session
-        config = os.path.join(session.root, "im-config")
+        config = _private_config(session)
         os.makedirs(os.path.join(config, "fcitx5"))
         with open(os.path.join(config, "fcitx5", "profile"), "w") as out:
             out.write("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=%s\n\n"
@@ -162,11 +190,12 @@ class Fcitx5:
         self.daemon = session._spawn(["fcitx5", "--disable=" + self.LEFT_OUT], env=self.env,
                                      stdout=_log(session, "fcitx5.log"), stderr=subprocess.STDOUT)
 
+        # Asked without starting it: the bus would start a second fcitx5 for the
+        # name, which would take it first.
         def ready():
             if self.daemon.poll() is not None:
                 raise AssertionError("fcitx5 exited with %s:\n%s" % (self.daemon.returncode, read_log(self.log)))
-            return subprocess.run(["fcitx5-remote", "-n"], env=self.env, capture_output=True, text=True,
-                                  timeout=TIMEOUT).stdout.strip() != ""
+            return _bus_owner_pid("org.fcitx.Fcitx5") == self.daemon.pid
         wait_for(ready, "fcitx5 on the session bus")
         wait_for(lambda: "monitoring" in read_log(self.monitor_log) or os.path.getsize(self.monitor_log) > 0,
                  "dbus-monitor to listen")
@@ -194,6 +223,7 @@ class Fcitx5:
     def close(self):
         for process in (self.daemon, self.monitor):
             _stop_group(process)
+        harness.update_bus_environment(self.session.env, XDG_CONFIG_HOME="")
 
 
 def text_input_rectangles(log):
