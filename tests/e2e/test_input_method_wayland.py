@@ -354,9 +354,21 @@ class Fcitx5OnSway(Typing, harness.unittest.TestCase):
         wait_for(lambda: self.bus.pyatspi.STATE_SHOWING in self.bus.states(self.page.field), "the field to show",
                  pump=self.bus.pump)
         self.session.focus(self.app.pid)
-        self.keys("Tab")
-        wait_for(lambda: self.bus.pyatspi.STATE_FOCUSED in self.bus.states(self.page.field),
-                 "the field to take the keyboard", pump=self.bus.pump)
+        # sway may lose the first key of a new virtual keyboard while it hands
+        # the program that keyboard's keymap: Tab until the field has the focus
+        # (Tab goes round the field, the button and back).
+        for _ in range(4):
+            self.keys("Tab")
+            try:
+                wait_for(lambda: self.bus.pyatspi.STATE_FOCUSED in self.bus.states(self.page.field),
+                         "the field to take the keyboard", timeout=3, pump=self.bus.pump)
+                break
+            except AssertionError:
+                continue
+        else:
+            keyboard = [line for line in self.wire().splitlines() if "wl_keyboard" in line]
+            raise AssertionError("Tab did not bring the focus to the field; the program heard of the keyboard:\n"
+                                 + "\n".join(keyboard[-12:]) + "\nsway said:\n" + read_log(self.session.log)[-2000:])
         wait_for(self.cursor_rectangles, "the program to tell the input method where its caret is")
 
     def click_button(self):
