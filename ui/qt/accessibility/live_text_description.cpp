@@ -12,7 +12,7 @@
 // from here with the new text, laid out as Qt's bridge lays out all its events, on the
 // bridge's own connection.
 
-#include "ui/qt/live_text.h"
+#include "ui/qt/accessibility/live_text.h"
 
 #include <QAccessible>
 #include <QApplication>

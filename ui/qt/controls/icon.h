@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/painting.h"
-#include "ui/qt/realiser.h"
-#include "ui/qt/when_changed.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/painting.h"
+#include "ui/qt/tree/realiser.h"
+#include "ui/qt/tree/when_changed.h"
 
 namespace ui::qt {
 

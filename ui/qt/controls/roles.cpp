@@ -1,10 +1,10 @@
-#include "ui/qt/accessibility.h"
+#include "ui/qt/controls/roles.h"
 
 #include <QAccessibleWidget>
 #include <QString>
 
-#include "ui/qt/application_shell.h"
-#include "ui/qt/top_bar.h"
+#include "ui/qt/controls/application_shell.h"
+#include "ui/qt/controls/top_bar.h"
 
 namespace ui::qt {
 

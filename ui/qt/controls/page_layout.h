@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "ui/controls.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/part.h"
-#include "ui/qt/realiser.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realiser.h"
 
 namespace ui::qt {
 

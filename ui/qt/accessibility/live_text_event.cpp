@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/qt/live_text.h"
+#include "ui/qt/accessibility/live_text.h"
 
 namespace ui::qt {
 

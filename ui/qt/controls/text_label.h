@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/live_text.h"
-#include "ui/qt/realiser.h"
-#include "ui/qt/to_qt.h"
-#include "ui/qt/when_changed.h"
+#include "ui/qt/accessibility/live_text.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/realiser.h"
+#include "ui/qt/tree/to_qt.h"
+#include "ui/qt/tree/when_changed.h"
 
 namespace ui::qt {
 

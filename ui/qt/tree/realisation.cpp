@@ -1,4 +1,4 @@
-#include "ui/qt/realisation.h"
+#include "ui/qt/tree/realisation.h"
 
 #include <utility>
 

@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "ui/qt/painting.h"
-#include "ui/qt/painting_widget.h"
-#include "ui/qt/part.h"
+#include "ui/qt/tree/painting.h"
+#include "ui/qt/tree/painting_widget.h"
+#include "ui/qt/tree/part.h"
 
 namespace ui::qt {
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/qt/painting.h"
+#include "ui/qt/tree/painting.h"
 
 namespace ui::qt {
 

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "ui/description.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/control_realiser.h"
-#include "ui/qt/painting.h"
-#include "ui/qt/part.h"
-#include "ui/qt/realisation.h"
-#include "ui/qt/slot.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/control_realiser.h"
+#include "ui/qt/tree/painting.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realisation.h"
+#include "ui/qt/tree/slot.h"
 
 namespace ui::qt {
 

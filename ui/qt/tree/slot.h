@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/description.h"
-#include "ui/qt/part.h"
+#include "ui/qt/tree/part.h"
 
 namespace ui::qt {
 

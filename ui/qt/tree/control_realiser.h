@@ -6,9 +6,9 @@
 
 #include "ui/build_context.h"
 #include "ui/description.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/part.h"
-#include "ui/qt/realisation.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realisation.h"
 
 namespace ui::qt {
 

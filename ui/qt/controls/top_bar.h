@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/part.h"
-#include "ui/qt/realiser.h"
-#include "ui/qt/to_qt.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realiser.h"
+#include "ui/qt/tree/to_qt.h"
 
 namespace ui::qt {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/element_tree.h"
+#include "ui/qt/tree/element_tree.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,10 +14,10 @@
 
 #include "ui/build_context.h"
 #include "ui/probe.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/control_realiser.h"
-#include "ui/qt/part.h"
-#include "ui/qt/realisation.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/control_realiser.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realisation.h"
 #include "ui/state_object.h"
 
 namespace ui::qt {

@@ -1,4 +1,4 @@
-#include "ui/qt/desktop_settings.h"
+#include "ui/qt/desktop/desktop_settings.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

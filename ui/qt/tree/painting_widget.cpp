@@ -1,4 +1,4 @@
-#include "ui/qt/painting_widget.h"
+#include "ui/qt/tree/painting_widget.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "ui/qt/start_focus.h"
+#include "ui/qt/accessibility/start_focus.h"
 
 namespace ui::qt {
 
