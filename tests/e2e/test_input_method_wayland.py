@@ -13,6 +13,7 @@ of the button keep it, and the caret's place that the input method gets lies on
 the caret's pixels, in the window's coordinates.
 """
 
+import json
 import os
 import re
 import shutil
@@ -269,6 +270,16 @@ class SwaySession(harness.Session):
 
         display, self.ipc = wait_for(sockets, "sway's sockets")
         self.env.update(WAYLAND_DISPLAY=display, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
+        # A headless sway has a keyboard only while a virtual one exists, and a
+        # program binds the seat's keyboard only once sway says there is one: a
+        # key typed by a keyboard made for it would come before. So the seat keeps
+        # a keyboard, as a desktop's does, from before the program starts (this
+        # one types nothing, and waits out the session).
+        self.keyboard = self._spawn(["wtype", "-s", "3600000"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.STDOUT)
+        wait_for(lambda: any(device.get("type") == "keyboard"
+                             for device in json.loads(self.swaymsg("-t", "get_inputs"))),
+                 "sway to have a keyboard")
 
     def close(self):
         super().close()
@@ -287,7 +298,6 @@ class SwaySession(harness.Session):
 
     def view(self, pid):
         """sway's node for the program's window."""
-        import json
 
         def views(node):
             yield node
@@ -354,21 +364,14 @@ class Fcitx5OnSway(Typing, harness.unittest.TestCase):
         wait_for(lambda: self.bus.pyatspi.STATE_SHOWING in self.bus.states(self.page.field), "the field to show",
                  pump=self.bus.pump)
         self.session.focus(self.app.pid)
-        # sway may lose the first key of a new virtual keyboard while it hands
-        # the program that keyboard's keymap: Tab until the field has the focus
-        # (Tab goes round the field, the button and back).
-        for _ in range(4):
-            self.keys("Tab")
-            try:
-                wait_for(lambda: self.bus.pyatspi.STATE_FOCUSED in self.bus.states(self.page.field),
-                         "the field to take the keyboard", timeout=3, pump=self.bus.pump)
-                break
-            except AssertionError:
-                continue
-        else:
+        self.keys("Tab")
+        try:
+            wait_for(lambda: self.bus.pyatspi.STATE_FOCUSED in self.bus.states(self.page.field),
+                     "the field to take the keyboard", pump=self.bus.pump)
+        except AssertionError:
             keyboard = [line for line in self.wire().splitlines() if "wl_keyboard" in line]
             raise AssertionError("Tab did not bring the focus to the field; the program heard of the keyboard:\n"
-                                 + "\n".join(keyboard[-12:]) + "\nsway said:\n" + read_log(self.session.log)[-2000:])
+                                 + "\n".join(keyboard[-12:]))
         wait_for(self.cursor_rectangles, "the program to tell the input method where its caret is")
 
     def click_button(self):
