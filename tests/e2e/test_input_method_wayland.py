@@ -3,10 +3,9 @@
 - IBus on GNOME's compositor (mutter, nested in a private X server): GNOME's
   session sets QT_IM_MODULE=ibus there too, and Qt's IBus plugin speaks to the
   daemon over its D-Bus; the keys come from the compositor.
-- Fcitx 5 on sway, which offers text-input-v3 and is the input method's
-  compositor (input-method-v2): through Fcitx 5's Qt plugin over D-Bus, and
-  through Qt's own text-input where the Qt release speaks it. The keys come from
-  a virtual keyboard (wtype), which sway hands to the input method first.
+- Fcitx 5 on sway through Fcitx 5's Qt plugin over D-Bus: the keys come from a
+  virtual keyboard (wtype), and the program asks the input method about each.
+  (test_input_method_text_input.py types on sway through Qt's own text-input.)
 
 As on X11: the field holds "áè ñ", the "o" waits underlined at the caret, presses
 of the button keep it, and the caret's place that the input method gets lies on
@@ -380,40 +379,6 @@ class Fcitx5OnSway(Typing, harness.unittest.TestCase):
 
 class Fcitx5OnSwayAtScale2(Fcitx5OnSway):
     SCALE = 2
-
-
-class TextInputOnSway(Fcitx5OnSway):
-    """Qt's own text-input-v3 to sway, which hands the keys to Fcitx 5 as its input
-    method and Fcitx 5's preedit and commits back to the program: KDE's way on
-    Wayland, where no QT_IM_MODULE is set."""
-
-    def setUp(self):
-        if b"zwp_text_input_v3" not in open(qt_wayland_client(), "rb").read():
-            self.skipTest("this release's Qt Wayland client (%s) has no text-input-v3, the only text-input that "
-                          "sway offers" % os.path.basename(os.path.realpath(qt_wayland_client())))
-        super().setUp()
-
-    def program_env(self):
-        return self.im.program_env(plugin=False)
-
-    def cursor_rectangles(self):
-        return input_method.text_input_rectangles(self.wire())
-
-    def rectangle_scale(self):
-        return self.SCALE
-
-
-class TextInputOnSwayAtScale2(TextInputOnSway):
-    SCALE = 2
-
-
-def qt_wayland_client():
-    """Qt's Wayland client library, as the loader finds it."""
-    found = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True).stdout
-    paths = re.findall(r"libQt6WaylandClient\.so\.6 \(.*?\) => (\S+)", found)
-    if not paths:
-        raise AssertionError("no libQt6WaylandClient.so.6 (qt6-wayland)")
-    return paths[0]
 
 
 if __name__ == "__main__":
