@@ -4,6 +4,8 @@
 #include <QString>
 
 #include "ui/qt/application_shell.h"
+#include "ui/qt/entry_field.h"
+#include "ui/qt/entry_field_accessible.h"
 #include "ui/qt/top_bar.h"
 
 namespace ui::qt {
@@ -14,6 +16,9 @@ QAccessibleInterface* accessibleInterfaceFor(const QString& /*className*/, QObje
   }
   if (auto* bar = qobject_cast<TopBarWidget*>(object)) {
     return new QAccessibleWidget(bar, QAccessible::ToolBar);
+  }
+  if (auto* field = qobject_cast<EntryFieldWidget*>(object)) {
+    return accessibleEntryField(field);
   }
   return nullptr;
 }
