@@ -39,8 +39,9 @@ long residentKib() {
 enum Text : std::uint8_t { latin, mixed };
 
 QString longText(qsizetype length, Text kind) {
-  const QString letters = kind == latin ? QStringLiteral("abcdefghij klmnopqrstuvwxyz éñü")
-                                        : QStringLiteral("abcdefghij klmnopqrstuvwxyzéñüאשתالمي中文");
+  const QString letters = kind == latin
+                              ? QStringLiteral("abcdefghij klmnopqrstuvwxyz éñü")
+                              : QStringLiteral("abcdefghij klmnopqrstuvwxyzéñüאשתالمي中文");
   std::mt19937 random(1);
   QString text;
   text.reserve(length + 2);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
@@ -41,6 +42,8 @@ class PageTest : public QObject {
   void desktopKeysCloseTheWindow_data();
   void desktopKeysCloseTheWindow();
   void pasteAtTheFieldsLimitKeepsWholeCharacters();
+  void whatDoesNotFitIsSaid_data();
+  void whatDoesNotFitIsSaid();
   void keyboardPressesTheButton();
   void accessibleNamesAndRoles();
   void characterBoxesLieOnTheirInk_data();
@@ -414,6 +417,69 @@ void PageTest::pasteAtTheFieldsLimitKeepsWholeCharacters() {
   QCOMPARE(text, pasted.left(room - 1));
   QTest::keyClick(page.field, Qt::Key_Backspace);  // the field is still editable as usual
   QCOMPARE(page.field->text().size(), room - 2);
+}
+
+// Whatever is put in the field arrives whole, or the person is told how much went in
+// and how much did not, beside the field. What went in is the start of what was
+// pasted, and select all and copy give exactly that back.
+void PageTest::whatDoesNotFitIsSaid_data() {
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("kept");
+  QTest::addColumn<QString>("message");
+  const QString letters = QStringLiteral("pasted, kept ");
+  const QString fits = letters.repeated(2000);
+  const QString forty = letters.repeated(40'000 / letters.size() + 1).left(40'000);
+  const QString megabyte = letters.repeated((1 << 20) / letters.size() + 1).left(1 << 20);
+  const qsizetype room = 32'767;
+  QTest::newRow("26,000 characters: all of them") << fits << fits << QString();
+  QTest::newRow("40,000 characters")
+      << forty << forty.left(room)
+      << QStringLiteral(
+             "Only 32,767 of the 40,000 characters fit in the field; 7,233 were left out.");
+  QTest::newRow("a megabyte")
+      << megabyte << megabyte.left(room)
+      << QStringLiteral(
+             "Only 32,767 of the 1,048,576 characters fit in the field; 1,015,809 were left out.");
+  // The limit falls between the two halves of an emoji: the emoji is left out whole.
+  const QString emoji = QString(room - 1, QLatin1Char('a')) + QStringLiteral("😀b");
+  QTest::newRow("an emoji at the limit")
+      << emoji << emoji.left(room - 1)
+      << QStringLiteral("Only 32,766 of the 32,768 characters fit in the field; 2 were left out.");
+}
+
+void PageTest::whatDoesNotFitIsSaid() {
+  QFETCH(QString, pasted);
+  QFETCH(QString, kept);
+  QFETCH(QString, message);
+  RunningApp app;
+  const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  QToolTip::hideText();
+  page.field->setFocus();
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(page.field, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  QCOMPARE(page.field->text().size(), kept.size());
+  QVERIFY(page.field->text() == kept);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(page.field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(page.field, Qt::Key_C, Qt::ControlModifier);
+  QVERIFY(QGuiApplication::clipboard()->text() == kept);
+  if (message.isEmpty()) {
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    return;
+  }
+  QTRY_COMPARE(QToolTip::text(), message);
+  QVERIFY(QToolTip::isVisible());
+  // A key typed into the full field is not lost without a word either.
+  if (kept.size() == page.field->maxLength()) {
+    QTest::keyClick(page.field, Qt::Key_End);
+    QTest::keyClick(page.field, Qt::Key_Z);
+    QVERIFY(page.field->text() == kept);
+    QTRY_COMPARE(QToolTip::text(),
+                 QStringLiteral("The field is full: the character was not added."));
+  }
+  QToolTip::hideText();
 }
 
 void PageTest::keyboardPressesTheButton() {
