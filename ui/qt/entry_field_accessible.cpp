@@ -217,7 +217,7 @@ class AccessibleEntryField final : public QAccessibleWidget,
   [[nodiscard]] int caretOr(int offset) const { return offset == -2 ? cursorPosition() : offset; }
 
   // Text set from outside goes through the field's validator, as typing does.
-  void setValidated(QString text) {
+  void setValidated(QString text) const {
     if (const QValidator* validator = field()->validator()) {
       int position = 0;
       if (validator->validate(text, position) != QValidator::Acceptable) {

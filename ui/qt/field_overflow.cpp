@@ -57,7 +57,7 @@ class OverflowWatch final : public QObject {
     qsizetype before;  // what stays of the field's text around it
   };
 
-  std::optional<QString> offered(const QEvent& event) const {
+  [[nodiscard]] static std::optional<QString> offered(const QEvent& event) {
     switch (event.type()) {
       case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(event);
