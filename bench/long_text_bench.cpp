@@ -21,7 +21,7 @@
 #include <string>
 
 #include "app/main.h"
-#include "ui/qt/element_tree.h"
+#include "ui/qt/tree/element_tree.h"
 
 namespace {
 

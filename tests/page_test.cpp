@@ -469,15 +469,16 @@ void PageTest::whatDoesNotFitIsSaid() {
     QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
     return;
   }
-  QTRY_COMPARE(QToolTip::text(), message);
+  QVERIFY(QTest::qWaitFor([&] { return QToolTip::text() == message; }));
+  QCOMPARE(QToolTip::text(), message);
   QVERIFY(QToolTip::isVisible());
   // A key typed into the full field is not lost without a word either.
   if (kept.size() == page.field->maxLength()) {
     QTest::keyClick(page.field, Qt::Key_End);
     QTest::keyClick(page.field, Qt::Key_Z);
     QVERIFY(page.field->text() == kept);
-    QTRY_COMPARE(QToolTip::text(),
-                 QStringLiteral("The field is full: the character was not added."));
+    const QString full = QStringLiteral("The field is full: the character was not added.");
+    QVERIFY(QTest::qWaitFor([&] { return QToolTip::text() == full; }));
   }
   QToolTip::hideText();
 }
