@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariantMap>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -43,7 +44,7 @@ class PortalSource final : public SettingsSource {
   // Where the portal leads (the session's own source: GNOME-like Wayland), its GNOME
   // groups are read, the bus starts it if it is not running, and its first answer
   // is awaited. Elsewhere it is asked only if it already runs, for its contrast.
-  enum class Role { leads, contrastOnly };
+  enum class Role : std::uint8_t { leads, contrastOnly };
 
   explicit PortalSource(Role role);
 
