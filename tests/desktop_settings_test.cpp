@@ -401,7 +401,8 @@ void DesktopSettingsTest::whatThePortalSays() {
   QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 24px"));
   QCOMPARE(desktop.reading.textScale, 1.5);
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(1200));
-  QCOMPARE(formats::iconThemeFromPortal(groups), std::optional<QString>(QStringLiteral("Papirus")));
+  QCOMPARE(formats::iconThemeFromPortal(groups, true),
+           std::optional<QString>(QStringLiteral("Papirus")));
   QVERIFY(!desktop.reading.highContrast);
 
   groups[QStringLiteral("org.gnome.desktop.interface")][QStringLiteral("cursor-blink")] = false;
@@ -426,6 +427,7 @@ void DesktopSettingsTest::portalGnomeGroupsOnlyOnGnomeLikeDesktops() {
   QVERIFY(!desktop.reading.font.has_value());
   QCOMPARE(desktop.reading.textScale, 1.0);
   QVERIFY(!desktop.cursorFlashTime.has_value());
+  QVERIFY(!formats::iconThemeFromPortal(gnomeOnWayland(), false).has_value());
 }
 
 namespace {

@@ -58,7 +58,11 @@ DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeL
   return desktop;
 }
 
-std::optional<QString> iconThemeFromPortal(const QMap<QString, QVariantMap>& groups) {
+std::optional<QString> iconThemeFromPortal(const QMap<QString, QVariantMap>& groups,
+                                           bool gnomeLike) {
+  if (!gnomeLike) {
+    return std::nullopt;
+  }
   if (const QVariant icons = unwrapped(gnomeInterface(groups).value(QStringLiteral("icon-theme")));
       icons.userType() == QMetaType::QString && !icons.toString().isEmpty()) {
     return icons.toString();
@@ -150,8 +154,7 @@ void PortalSource::reread() {
     _now = now;
     emit changed();
   }
-  const std::optional<QString> icons =
-      _leads ? desktop_formats::iconThemeFromPortal(_groups) : std::nullopt;
+  const std::optional<QString> icons = desktop_formats::iconThemeFromPortal(_groups, _leads);
   if (icons != _iconTheme) {
     _iconTheme = icons;
     emit iconThemeChanged();

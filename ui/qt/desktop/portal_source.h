@@ -30,8 +30,10 @@ namespace desktop_formats {
 // only where GNOME's settings are installed, and they are the user's there).
 [[nodiscard]] DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeLike);
 
-// The icon theme that org.gnome.desktop.interface names; none where it names none.
-[[nodiscard]] std::optional<QString> iconThemeFromPortal(const QMap<QString, QVariantMap>& groups);
+// The icon theme that org.gnome.desktop.interface names (where `gnomeLike`); none
+// where it names none.
+[[nodiscard]] std::optional<QString> iconThemeFromPortal(const QMap<QString, QVariantMap>& groups,
+                                                         bool gnomeLike);
 
 }  // namespace desktop_formats
 
