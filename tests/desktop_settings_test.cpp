@@ -694,10 +694,6 @@ int followTheDesktop() {
                  QGuiApplication::styleHints()->cursorFlashTime());
     return 1;
   }
-  // Qt 6.8 asks the (here absent) portal for its version as the application starts,
-  // and the watcher of that call is deleted only once its answer has been taken in
-  // the event loop: ending before that would leave it for LeakSanitizer to report.
-  QTest::qWait(100);
   return 0;
 }
 
