@@ -105,6 +105,7 @@ function(corvale_precompile_test_headers)
   endif()
 endfunction()
 
+# The deferred half of corvale_precompile_test_headers(), at the directory's end.
 function(_corvale_precompile_test_headers_now)
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
   _corvale_qt_targets(targets TRUE ${targets})
@@ -113,8 +114,8 @@ function(_corvale_precompile_test_headers_now)
     string(SUBSTRING ${tag} 0 8 tag)
     _corvale_pch_holder(corvale_pch_tests_${tag} LIBRARIES Qt6::Widgets Qt6::Test
                         HEADERS ${CORVALE_PCH_WIDGETS} <QTest>)
-    set_target_properties(${targets} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM
-                          corvale_pch_tests_${tag})
+    set(holder corvale_pch_tests_${tag})
+    set_target_properties(${targets} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${holder})
     # A test's moc output is included by its own file, so the moc file that AUTOMOC
     # compiles beside it is empty; loading the header would be most of its time.
     foreach(target IN LISTS targets)
