@@ -15,11 +15,11 @@
 
 #include "ui/description.h"
 #include "ui/probe.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/realiser.h"
-#include "ui/qt/registry.h"
-#include "ui/qt/to_qt.h"
-#include "ui/qt/when_changed.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/realiser.h"
+#include "ui/qt/tree/registry.h"
+#include "ui/qt/tree/to_qt.h"
+#include "ui/qt/tree/when_changed.h"
 
 // Enabled whenever it has a handler, which the user's click or Space calls with
 // the state asked for; the box shows `checked` until a rebuild says otherwise.

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/qt/desktop_settings.h"
+#include "ui/qt/desktop/desktop_settings.h"
 
 using ui::InterfaceFont;
 using ui::qt::DesktopSettings;

@@ -18,7 +18,7 @@
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
-#include "ui/qt/element_tree.h"
+#include "ui/qt/tree/element_tree.h"
 #include "ui/state_object.h"
 #include "warnings.h"
 

@@ -15,8 +15,8 @@
 #include <cstdio>
 
 #include "ui/controls.h"
-#include "ui/qt/element_tree.h"
 #include "ui/qt/host.h"
+#include "ui/qt/tree/element_tree.h"
 #include "ui/start.h"
 
 namespace {

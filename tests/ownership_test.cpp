@@ -14,7 +14,7 @@
 #include "stage.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
-#include "ui/qt/element_tree.h"
+#include "ui/qt/tree/element_tree.h"
 #include "ui/state_object.h"
 #include "warnings.h"
 

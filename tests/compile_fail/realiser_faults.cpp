@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/control_handle.h"
-#include "ui/qt/part.h"
-#include "ui/qt/realiser.h"
-#include "ui/qt/registry.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realiser.h"
+#include "ui/qt/tree/registry.h"
 
 namespace {
 

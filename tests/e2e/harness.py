@@ -9,6 +9,7 @@ Each test script runs itself on a session bus of its own (see main()).
 """
 
 import collections
+import configparser
 import ctypes
 import os
 import shutil
@@ -508,6 +509,44 @@ def update_bus_environment(env, **variables):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+class ReadingSettings:
+    """A low-vision user's reading settings and the routes that a GNOME session gives
+    them by, as reading_settings.ini writes them down for these tests and for the
+    benchmark's desktop sessions alike: the font (`font`, "DejaVu Serif 18", with its
+    `family` and its size in `points`), the GSettings that dconf keeps (`gsetting()`),
+    the XSETTINGS that GNOME's settings daemon serves on X11 (`xsettings`, as
+    serve_xsettings takes them) and the desktop portal's settings (`portal`: bus
+    name, object path, interface)."""
+
+    PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reading_settings.ini")
+
+    def __init__(self, path=PATH):
+        parser = configparser.ConfigParser(interpolation=configparser.ExtendedInterpolation())
+        parser.optionxform = str  # XSETTINGS' names keep their case
+        with open(path) as text:
+            parser.read_file(text)
+        font = parser["font"]
+        self.font, self.family, self.points = font["name"], font["family"], float(font["points"])
+        self._gsettings = {section.split(" ", 1)[1]: dict(parser[section])
+                           for section in parser.sections() if section.startswith("gsettings ")}
+        self.xsettings = {name: value[1:-1] if value.startswith('"') else int(value)
+                          for name, value in parser["xsettings"].items()}
+        portal = parser["portal"]
+        self.portal = (portal["service"], portal["path"], portal["interface"])
+
+    def gsetting(self, schema, key):
+        """The GSettings key's value, as a Python value."""
+        from gi.repository import GLib
+        return GLib.Variant.parse(None, self._gsettings[schema][key], None, None).unpack()
+
+    def xsettings_of(self, *names):
+        """Only these of the XSETTINGS."""
+        return {name: self.xsettings[name] for name in names}
+
+
+READING = ReadingSettings()
+
+
 class GSettings:
     """GNOME's settings as a GNOME session keeps them: GSettings, written through
     dconf on the script's session bus, and served to programs by the desktop portal
@@ -516,8 +555,7 @@ class GSettings:
     path). They live in a configuration directory of the session's, never in the
     user's."""
 
-    PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-              "org.freedesktop.portal.Settings")
+    PORTAL = READING.portal
 
     def __init__(self, session, **display):
         from gi.repository import Gio

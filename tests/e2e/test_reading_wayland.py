@@ -22,7 +22,8 @@ harness.skip_unless("Xvfb", "xdotool", "mutter", "dbus-daemon", "gsettings", "db
 
 INTERFACE = "org.gnome.desktop.interface"
 A11Y = "org.gnome.desktop.a11y.interface"
-SERIF_18 = "DejaVu Serif 18"
+READING = harness.READING
+FONT = READING.font
 WHITE = (255, 255, 255)
 
 
@@ -123,10 +124,10 @@ class TextOnGnomeWayland(reading.Reading, OnGnomeWayland):
         # The page's own, where no desktop is named: the portal is not asked.
         self.start({"XDG_CURRENT_DESKTOP": ""})
         own = self.sizes("Wayland, no desktop")
-        self.set(INTERFACE, "font-name", SERIF_18)
+        self.set(INTERFACE, "font-name", READING.gsetting(INTERFACE, "font-name"))
         self.start()
-        what = "GNOME on Wayland, font-name %r" % SERIF_18
-        self.assert_scaled(self.sizes(what), own, reading.points_to_px(18) / reading.OWN_BODY_PX, what)
+        what = "GNOME on Wayland, font-name %r" % FONT
+        self.assert_scaled(self.sizes(what), own, reading.points_to_px(READING.points) / reading.OWN_BODY_PX, what)
         self.assert_whole(self.session.settled_screenshot(), what)
 
     def test_follows_a_portal_that_starts_with_the_program(self):
@@ -134,18 +135,18 @@ class TextOnGnomeWayland(reading.Reading, OnGnomeWayland):
         # the portal at the program's question.
         self.start({"XDG_CURRENT_DESKTOP": ""})
         own = self.measure(self.session.settled_screenshot())
-        self.set(INTERFACE, "font-name", SERIF_18)
+        self.set(INTERFACE, "font-name", READING.gsetting(INTERFACE, "font-name"))
         harness.stop_portal()
         self.start()
-        ratio = reading.points_to_px(18) / reading.OWN_BODY_PX
+        ratio = reading.points_to_px(READING.points) / reading.OWN_BODY_PX
 
         def follows():
             # The window grows with the text, should the font come after the first frame.
             self.session.find_page(self.bus.extents(self.window)[2:])
             sizes = self.measure(self.session.screenshot())
             return all(self.scaled(sizes, own, ratio, name) for name in reading.TEXTS)
-        wait_for(follows, "the page to take the font %r from a portal that was not running" % SERIF_18)
-        self.sizes("GNOME on Wayland, %r, the portal started by the program" % SERIF_18)
+        wait_for(follows, "the page to take the font %r from a portal that was not running" % FONT)
+        self.sizes("GNOME on Wayland, %r, the portal started by the program" % FONT)
 
     def test_large_text_at_start_and_while_the_program_runs(self):
         font = self.session.gsettings.served(INTERFACE, "font-name")
@@ -168,9 +169,10 @@ class CaretOnGnomeWayland(reading.Reading, OnGnomeWayland):
         self.assert_caret(False, "GNOME on Wayland, cursor-blink true")
 
     def test_steady_where_gnome_turns_the_blink_off(self):
-        self.set(INTERFACE, "cursor-blink", False)
+        blink = READING.gsetting(INTERFACE, "cursor-blink")
+        self.set(INTERFACE, "cursor-blink", blink)
         self.start()
-        self.assert_caret(True, "GNOME on Wayland, cursor-blink false")
+        self.assert_caret(True, "GNOME on Wayland, cursor-blink %s" % str(blink).lower())
 
 
 class HighContrastOnGnomeWayland(contrast.Contrast, OnGnomeWayland):

@@ -27,11 +27,15 @@ harness.skip_unless("Xvfb", "xdotool", "xprop", "xsettingsd", "gsettings", "dbus
 
 GNOME = {"XDG_CURRENT_DESKTOP": "GNOME"}
 KDE = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "6"}
+INTERFACE = "org.gnome.desktop.interface"
 
-# The interface font of the issue's users, 18 pt: 24 px.
-SERIF_18 = "DejaVu Serif 18"
-SANS_18 = "DejaVu Sans 18"
-FONT_PX = reading.points_to_px(18)
+# The reading settings' interface font ("DejaVu Serif 18": 24 px), the same size in
+# the page's own face, and the font as GNOME's settings daemon serves it.
+READING = harness.READING
+FONT = READING.font
+SANS = "DejaVu Sans %g" % READING.points
+FONT_PX = reading.points_to_px(READING.points)
+FONT_XSETTINGS = READING.xsettings_of("Gtk/FontName")
 
 
 def kde_settings(session, kdeglobals):
@@ -44,9 +48,12 @@ def kde_settings(session, kdeglobals):
     return dict(KDE, XDG_CONFIG_HOME=config)
 
 
-KDE_FONT = """[General]
-font=DejaVu Serif,18,-1,5,400,0,0,0,0,0,0,0,0,0,0,1
-"""
+def kde_font(points):
+    """kdeglobals' [General] font, as Plasma writes it: the reading settings' family."""
+    return "[General]\nfont=%s,%g,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\n" % (READING.family, points)
+
+
+KDE_FONT = kde_font(READING.points)
 KDE_STEADY_CARET = """[KDE]
 CursorBlinkRate=0
 """
@@ -66,10 +73,11 @@ class TextOnX11(reading.Reading, harness.ProgramTestCase):
         self.assert_whole(own_image, "no desktop")
         # (what, XSETTINGS served, the program's environment, face)
         cases = (
-            ("GNOME, XSETTINGS Gtk/FontName %r" % SERIF_18, {"Gtk/FontName": SERIF_18}, GNOME, "serif"),
-            ("GNOME, XSETTINGS Gtk/FontName %r" % SANS_18, {"Gtk/FontName": SANS_18}, GNOME, "sans"),
-            ("KDE, kdeglobals font=DejaVu Serif,18", None, kde_settings(self.session, KDE_FONT), "serif"),
-            ("QT_QPA_PLATFORMTHEME=gtk3 named, XSETTINGS %r" % SERIF_18, {"Gtk/FontName": SERIF_18},
+            ("GNOME, XSETTINGS Gtk/FontName %r" % FONT, FONT_XSETTINGS, GNOME, "serif"),
+            ("GNOME, XSETTINGS Gtk/FontName %r" % SANS, {"Gtk/FontName": SANS}, GNOME, "sans"),
+            ("KDE, kdeglobals font=%s,%g" % (READING.family, READING.points), None,
+             kde_settings(self.session, KDE_FONT), "serif"),
+            ("QT_QPA_PLATFORMTHEME=gtk3 named, XSETTINGS %r" % FONT, FONT_XSETTINGS,
              dict(GNOME, QT_QPA_PLATFORMTHEME="gtk3"), "serif"),
         )
         lines = {}
@@ -137,9 +145,9 @@ class ChangesWhileTheProgramRuns(reading.Reading, harness.ProgramTestCase):
         self.type_into_field("kept")
         # The daemon starts (a new manager), the user picks another size (the same
         # manager's settings change), and the daemon ends.
-        self.session.serve_xsettings({"Gtk/FontName": SERIF_18})
-        self.follows(FONT_PX / reading.OWN_BODY_PX, own, "a settings daemon starts with %r" % SERIF_18)
-        self.session.update_xsettings({"Gtk/FontName": "DejaVu Serif 12"})
+        self.session.serve_xsettings(FONT_XSETTINGS)
+        self.follows(FONT_PX / reading.OWN_BODY_PX, own, "a settings daemon starts with %r" % FONT)
+        self.session.update_xsettings({"Gtk/FontName": "%s 12" % READING.family})
         self.follows(reading.points_to_px(12) / reading.OWN_BODY_PX, own, "the font set to 12 pt")
         self.session.serve_xsettings(None)
         self.follows(1.0, own, "the settings daemon ends")
@@ -150,13 +158,13 @@ class ChangesWhileTheProgramRuns(reading.Reading, harness.ProgramTestCase):
         own = self.sizes("KDE, kdeglobals without a font")
         self.type_into_field("kept")
         # As Plasma writes its settings: a new file renamed into place, twice.
-        for points in (18, 12):
+        for points in (READING.points, 12):
             path = os.path.join(env["XDG_CONFIG_HOME"], "kdeglobals")
             with open(path + ".new", "w") as out:
-                out.write("[General]\nfont=DejaVu Serif,%d,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\n" % points)
+                out.write(kde_font(points))
             os.rename(path + ".new", path)
             self.follows(reading.points_to_px(points) / reading.OWN_BODY_PX, own,
-                         "kdeglobals rewritten with DejaVu Serif,%d" % points)
+                         "kdeglobals rewritten with %s,%g" % (READING.family, points))
 
 
 class LookAtTheDesktopFont(Look, harness.ProgramTestCase):
@@ -168,7 +176,7 @@ class LookAtTheDesktopFont(Look, harness.ProgramTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.session.serve_xsettings({"Gtk/FontName": SERIF_18})
+        cls.session.serve_xsettings(FONT_XSETTINGS)
 
 
 class LargeTextOnX11(reading.Reading, harness.ProgramTestCase):
@@ -177,13 +185,13 @@ class LargeTextOnX11(reading.Reading, harness.ProgramTestCase):
     that runs in a GNOME session, says text-scaling-factor 1.5 as well."""
 
     ENV = GNOME
-    FONT = {"Gtk/FontName": SERIF_18}
+    FONT = FONT_XSETTINGS
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.gsettings = harness.GSettings(cls.session, DISPLAY=cls.session.display)
-        cls.gsettings.set("org.gnome.desktop.interface", "font-name", SERIF_18)
+        cls.gsettings.set(INTERFACE, "font-name", READING.gsetting(INTERFACE, "font-name"))
 
     @classmethod
     def tearDownClass(cls):
@@ -197,14 +205,14 @@ class LargeTextOnX11(reading.Reading, harness.ProgramTestCase):
         super().setUp()
 
     def test_the_text_grows_once(self):
-        normal = self.sizes("GNOME on X11, %r" % SERIF_18)
-        self.gsettings.set("org.gnome.desktop.interface", "text-scaling-factor", 1.5)
-        self.addCleanup(self.gsettings.set, "org.gnome.desktop.interface", "text-scaling-factor", None)
+        normal = self.sizes("GNOME on X11, %r" % FONT)
+        self.gsettings.set(INTERFACE, "text-scaling-factor", 1.5)
+        self.addCleanup(self.gsettings.set, INTERFACE, "text-scaling-factor", None)
         self.session.set_x_resources("Xft.dpi: 144")
         self.addCleanup(self.session.set_x_resources, None)
         self.session.serve_xsettings(dict(self.FONT, **{"Xft/DPI": 144 * 1024}))
         self.start()
-        what = "GNOME on X11, %r, Large Text (Xft.dpi 144, text-scaling-factor 1.5)" % SERIF_18
+        what = "GNOME on X11, %r, Large Text (Xft.dpi 144, text-scaling-factor 1.5)" % FONT
         self.assert_scaled(self.sizes(what), normal, 1.5, what)
 
 
@@ -224,9 +232,10 @@ class CaretOnX11(reading.Reading, harness.ProgramTestCase):
         self.assert_caret(False, "GNOME, XSETTINGS Net/CursorBlink 1")
 
     def test_steady_where_gnome_turns_the_blink_off(self):
-        self.session.serve_xsettings({"Net/CursorBlink": 0})
+        steady = READING.xsettings_of("Net/CursorBlink")
+        self.session.serve_xsettings(steady)
         self.start(GNOME)
-        self.assert_caret(True, "GNOME, XSETTINGS Net/CursorBlink 0")
+        self.assert_caret(True, "GNOME, XSETTINGS Net/CursorBlink %d" % steady["Net/CursorBlink"])
 
     def test_steady_where_kde_turns_the_blink_off(self):
         self.start(kde_settings(self.session, KDE_STEADY_CARET))

@@ -9,9 +9,9 @@
 #include <QStyleHints>
 #include <QWidget>
 
-#include "ui/qt/accessibility.h"
-#include "ui/qt/desktop_settings.h"
-#include "ui/qt/element_tree.h"
+#include "ui/qt/controls/roles.h"
+#include "ui/qt/desktop/desktop_settings.h"
+#include "ui/qt/tree/element_tree.h"
 
 namespace ui::qt {
 

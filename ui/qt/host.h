@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ui/description.h"
-#include "ui/qt/process_settings.h"
+#include "ui/qt/tree/process_settings.h"
 #include "ui/start.h"
 
 class QApplication;

@@ -1,0 +1,48 @@
+#pragma once
+
+// Centres its child in all the space it is given: a layout of the widget that
+// holds it, not a widget of its own.
+
+#include <QBoxLayout>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realiser.h"
+
+namespace ui::qt {
+
+class CentreLayout final : public QVBoxLayout {
+  Q_OBJECT
+
+ public:
+  CentreLayout() {
+    setContentsMargins(16, 16, 16, 16);
+    setSpacing(0);
+  }
+
+  void setChild(WidgetOrLayout child) {
+    if (QWidget* widget = child.widget) {
+      addWidget(widget, 1, Qt::AlignCenter);
+    } else if (child.layout != nullptr) {
+      addLayout(child.layout, 1);
+    }
+  }
+};
+
+class CentreRealiser final : public Realiser<CentreRealiser, Centre, CentreLayout> {
+ public:
+  static constexpr auto places = std::tuple{slot(&Centre::child, &CentreLayout::setChild)};
+
+  [[nodiscard]] std::unique_ptr<CentreLayout> make(const ControlHandle& /*handle*/,
+                                                   QObject& /*connections*/) const {
+    return std::make_unique<CentreLayout>();
+  }
+  void apply(CentreLayout& /*made*/, const Centre* /*previous*/, const Centre& /*next*/,
+             const ControlHandle& /*handle*/) const {}
+};
+
+}  // namespace ui::qt

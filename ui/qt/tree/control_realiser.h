@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <typeindex>
+#include <vector>
+
+#include "ui/build_context.h"
+#include "ui/description.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realisation.h"
+
+namespace ui::qt {
+
+// The untyped face of a realiser, for the element tree. One stateless instance per
+// kind (see registry.h). The typed template in realiser.h implements it.
+class ControlRealiser {
+ public:
+  ControlRealiser() = default;
+  ControlRealiser(const ControlRealiser&) = delete;
+  ControlRealiser& operator=(const ControlRealiser&) = delete;
+  virtual ~ControlRealiser() = default;
+
+  // A new realisation of the handle's description with every setting applied.
+  // `paintingGetsWidget`: it stands where only widgets go, so a painting is drawn
+  // by a widget of its own.
+  [[nodiscard]] virtual Realisation create(const ControlHandle& handle,
+                                           bool paintingGetsWidget) const = 0;
+  // Applies the settings that differ between `previous` and the handle's
+  // description; all of them when `previous` is null (the context has changed).
+  virtual void update(const Realisation& self, const Description* previous,
+                      const ControlHandle& handle) const = 0;
+  // The child descriptions, one per place; null for an empty place.
+  [[nodiscard]] virtual std::vector<const Description*> children(const Description& d) const = 0;
+  // Whether `place` draws a painting itself; if not, a painting there is
+  // realised with a widget of its own.
+  [[nodiscard]] virtual bool drawsPaintings(std::size_t place) const = 0;
+  // Puts `child` (possibly empty) into `place` of `self`. The previous occupant has
+  // already been taken out.
+  virtual void place(const Realisation& self, std::size_t place, Part child) const = 0;
+  // The context for the children: a shell puts its theme in force below it.
+  [[nodiscard]] virtual BuildContext contextBelow(const Description& /*d*/,
+                                                  const BuildContext& context) const {
+    return context;
+  }
+};
+
+// The realiser of a control kind (registry.h); a kind without one is a programming
+// error that stops the program with the kind's name.
+[[nodiscard]] const ControlRealiser& realiserFor(std::type_index kind);
+
+}  // namespace ui::qt

@@ -1,0 +1,559 @@
+#include "ui/qt/tree/element_tree.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ui/build_context.h"
+#include "ui/probe.h"
+#include "ui/qt/tree/control_handle.h"
+#include "ui/qt/tree/control_realiser.h"
+#include "ui/qt/tree/part.h"
+#include "ui/qt/tree/realisation.h"
+#include "ui/state_object.h"
+
+namespace ui::qt {
+
+// Posts the flush as an event of high priority: Qt posts its paint requests
+// (QEvent::UpdateRequest) at low priority, so every rebuild lands in the frame
+// that follows the input which caused it.
+class FlushScheduler final : public QObject {
+ public:
+  explicit FlushScheduler(ElementTree& tree) : _tree(tree) {}
+
+  void post() {
+    QCoreApplication::postEvent(this, new QEvent(flushEvent()), Qt::HighEventPriority);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == flushEvent()) {
+      _tree.flush();
+      return true;
+    }
+    return QObject::event(event);
+  }
+
+ private:
+  static QEvent::Type flushEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+
+  ElementTree& _tree;
+};
+
+// One description's place in the tree.
+class Element {
+ public:
+  // `paintingGetsWidget`: the place holds only widgets, so a painting there is
+  // drawn by a widget of its own.
+  Element(ElementTree& tree, Element* parent, Description description, BuildContext context,
+          bool paintingGetsWidget)
+      : _tree(tree),
+        _parent(parent),
+        _depth(parent == nullptr ? 0 : parent->_depth + 1),
+        _paintingGetsWidget(paintingGetsWidget),
+        _description(std::move(description)),
+        _context(std::move(context)) {}
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+  virtual ~Element() { _tree.forget(this); }
+
+  [[nodiscard]] const Description& description() const { return _description; }
+  [[nodiscard]] int depth() const { return _depth; }
+  [[nodiscard]] Element* parent() const { return _parent; }
+
+  // What this subtree is realised as, for its parent to place.
+  [[nodiscard]] virtual Part part() const = 0;
+
+  // Takes a new description of the same kind, in `context`. Equal settings in an
+  // equal context change nothing below; a changed context (another theme) brings
+  // everything below up to date even where descriptions are equal. Says whether
+  // the subtree's part changed.
+  bool update(const Description& next, const BuildContext& context) {
+    const bool contextChanged = !(context == _context);
+    if (!contextChanged && next == _description) {
+      return rebind(next);
+    }
+    Description previous = std::exchange(_description, next);
+    if (contextChanged) {
+      _context = context;
+    }
+    return updated(previous, contextChanged);
+  }
+
+  // Takes `next`, equal to the description in force: nothing to set, but the
+  // newest value holds the newest handlers (which equality leaves out), for this
+  // place and for the places below that it describes. Says whether the
+  // subtree's part changed.
+  virtual bool rebind(const Description& next) {
+    _description = next;
+    return false;
+  }
+
+  // Runs a pending rebuild; says whether the subtree's part changed.
+  virtual bool rebuild() { return false; }
+
+  // A child's part was replaced outside of this element's own update.
+  virtual void childPartChanged(Element* child) = 0;
+
+  // Whether the element waits in the tree's list for a rebuild.
+  [[nodiscard]] bool dirty() const { return _dirty; }
+  void setDirty(bool dirty) { _dirty = dirty; }
+
+ protected:
+  // Says whether the subtree's part changed.
+  virtual bool updated(const Description& previous, bool contextChanged) = 0;
+
+  // Brings `slot` in line with `next`: same kind → updated in place; another kind
+  // or nothing → the old subtree goes and a new one is mounted. Says whether the
+  // slot's part changed.
+  bool updateChild(std::unique_ptr<Element>& slot, const Description* next,
+                   const BuildContext& context, bool paintingGetsWidget);
+
+  [[nodiscard]] std::unique_ptr<Element> mount(const Description& description,
+                                               const BuildContext& context,
+                                               bool paintingGetsWidget);
+
+  ElementTree& _tree;
+  Element* _parent;
+  int _depth;
+  bool _paintingGetsWidget;
+  Description _description;
+  BuildContext _context;
+
+ private:
+  bool _dirty = false;
+};
+
+namespace {
+
+Part partOf(const std::unique_ptr<Element>& element) {
+  return element ? element->part() : Part{};
+}
+
+// A composed or stateful kind: builds one child, from its settings or its state.
+class BuildingElement : public Element {
+ public:
+  using Element::Element;
+
+  void mountChild() { rebuild(); }
+
+  [[nodiscard]] Part part() const final { return partOf(_child); }
+
+  bool rebuild() final {
+    setDirty(false);
+    ++probe().rebuilds;
+    const Description next = buildNext();
+    return updateChild(_child, &next, _context, _paintingGetsWidget);
+  }
+
+  void childPartChanged(Element* /*child*/) final {
+    if (_parent != nullptr) {
+      _parent->childPartChanged(this);
+    }
+  }
+
+ protected:
+  [[nodiscard]] virtual Description buildNext() const = 0;
+
+  bool updated(const Description& /*previous*/, bool /*contextChanged*/) override {
+    return rebuild();
+  }
+
+  std::unique_ptr<Element> _child;
+};
+
+class ComposedElement final : public BuildingElement {
+ public:
+  using BuildingElement::BuildingElement;
+
+  // Built anew from the newest value, so that what it builds holds that value's
+  // handlers; equal settings build an equal description, which sets nothing.
+  bool rebind(const Description& next) override {
+    Element::rebind(next);
+    return rebuild();
+  }
+
+ private:
+  [[nodiscard]] Description buildNext() const override { return _description.build(_context); }
+};
+
+// Owns its state object for as long as its place keeps its kind.
+class StatefulElement final : public BuildingElement, private RebuildTarget {
+ public:
+  StatefulElement(ElementTree& tree, Element* parent, const Description& description,
+                  BuildContext context, bool paintingGetsWidget)
+      : BuildingElement(tree, parent, description, std::move(context), paintingGetsWidget),
+        _state(_description, *this) {}
+  ~StatefulElement() override {
+    // Requests made while the subtree goes find no element.
+    _state.detach();
+    _child.reset();
+  }
+
+  // The state object has the newest value at once; what it builds comes from its
+  // own state, and is built again when it asks, not for an equal description.
+  bool rebind(const Description& next) override {
+    Element::rebind(next);
+    _state.describe(_description);
+    return false;
+  }
+
+ protected:
+  bool updated(const Description& previous, bool contextChanged) override {
+    _state.describe(_description);
+    return BuildingElement::updated(previous, contextChanged);
+  }
+
+ private:
+  [[nodiscard]] Description buildNext() const override { return _state.build(_context); }
+  void markNeedsRebuild() override { _tree.markDirty(this); }
+
+  MountedState _state;
+};
+
+// Shows the widgets that `part` brings into a window now, rather than by the
+// layout's queued show, so that a new control is on screen in the same frame as
+// the rest of the rebuild. A widget that has no parent yet (its layout is not in
+// a window yet) is left alone: shown, it would become a window of its own.
+void showPlaced(Part part) {
+  if (QWidget* widget = part.widget) {
+    if (widget->parentWidget() != nullptr) {
+      widget->show();
+    }
+  } else if (part.layout != nullptr) {
+    for (int i = 0; i < part.layout->count(); ++i) {
+      QLayoutItem* item = part.layout->itemAt(i);
+      showPlaced({.widget = item->widget(), .layout = item->layout()});
+    }
+  }
+}
+
+// A control kind: the one thing its realiser made, and a child element per place.
+class ControlElement final : public Element, public ControlHandle {
+ public:
+  ControlElement(ElementTree& tree, Element* parent, const Description& description,
+                 const BuildContext& context, bool paintingGetsWidget)
+      : Element(tree, parent, description, context, paintingGetsWidget),
+        _realiser(realiserFor(description.kind())),
+        _realisation(_realiser.create(*this, paintingGetsWidget)),
+        _below(_realiser.contextBelow(_description, _context)) {
+    ++probe().controlsRealised;
+    _tree.controlRealised();
+    const auto places = _realiser.children(_description);
+    _children.resize(places.size());
+    for (std::size_t place = 0; place < places.size(); ++place) {
+      if (places[place] != nullptr) {
+        _children[place] = mount(*places[place], _below, !_realiser.drawsPaintings(place));
+        putInPlace(place);
+      }
+    }
+  }
+
+  ~ControlElement() override {
+    // Children first: each takes its own widget out of this one's layout. Then
+    // the realisation goes, its connections first.
+    while (!_children.empty()) {
+      _children.pop_back();
+    }
+  }
+
+  [[nodiscard]] Part part() const override { return _realisation.part(); }
+  [[nodiscard]] const Description& description() const override { return Element::description(); }
+  [[nodiscard]] const BuildContext& context() const override { return _context; }
+  [[nodiscard]] ProcessSettings* processSettings() const override {
+    return _tree.processSettings();
+  }
+
+  // Equal settings hold equal children: the same kinds in the same places.
+  bool rebind(const Description& next) override {
+    Element::rebind(next);
+    const auto places = _realiser.children(_description);
+    for (std::size_t place = 0; place < std::min(places.size(), _children.size()); ++place) {
+      if (_children[place] && places[place] != nullptr &&
+          _children[place]->rebind(*places[place])) {
+        putInPlace(place);
+      }
+    }
+    return false;  // the realisation itself stays
+  }
+
+  void childPartChanged(Element* child) override {
+    for (std::size_t place = 0; place < _children.size(); ++place) {
+      if (_children[place].get() == child) {
+        putInPlace(place);
+      }
+    }
+  }
+
+ protected:
+  bool updated(const Description& previous, bool contextChanged) override {
+    _realiser.update(_realisation, contextChanged ? nullptr : &previous, *this);
+    if (BuildContext below = _realiser.contextBelow(_description, _context); !(below == _below)) {
+      _below = std::move(below);  // an equal one keeps the old, so children see no change
+    }
+    const auto places = _realiser.children(_description);
+    while (_children.size() > places.size()) {  // places that are gone, from the last
+      _children.pop_back();
+    }
+    _children.resize(places.size());  // new places start empty
+    for (std::size_t place = 0; place < places.size(); ++place) {
+      if (updateChild(_children[place], places[place], _below, !_realiser.drawsPaintings(place))) {
+        putInPlace(place);
+      }
+    }
+    return false;  // the realisation itself stays
+  }
+
+ private:
+  void putInPlace(std::size_t place) {
+    const Part child = partOf(_children[place]);
+    _realiser.place(_realisation, place, child);
+    showPlaced(child);
+  }
+
+  const ControlRealiser& _realiser;
+  Realisation _realisation;
+  BuildContext _below;
+  std::vector<std::unique_ptr<Element>> _children;
+};
+
+}  // namespace
+
+std::unique_ptr<Element> Element::mount(const Description& description, const BuildContext& context,
+                                        bool paintingGetsWidget) {
+  switch (description.role()) {
+    case DescriptionRole::composed: {
+      auto element =
+          std::make_unique<ComposedElement>(_tree, this, description, context, paintingGetsWidget);
+      element->mountChild();
+      return element;
+    }
+    case DescriptionRole::stateful: {
+      auto element =
+          std::make_unique<StatefulElement>(_tree, this, description, context, paintingGetsWidget);
+      element->mountChild();
+      return element;
+    }
+    case DescriptionRole::control:
+      return std::make_unique<ControlElement>(_tree, this, description, context,
+                                              paintingGetsWidget);
+  }
+  return nullptr;
+}
+
+bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* next,
+                          const BuildContext& context, bool paintingGetsWidget) {
+  if (next == nullptr) {
+    const bool had = static_cast<bool>(slot);
+    slot.reset();
+    return had;
+  }
+  if (slot && slot->description().kind() == next->kind()) {
+    // Told by the update rather than read off the part's address: a layout or a
+    // painting that goes is deleted at once, and its successor may be given the
+    // same address.
+    return slot->update(*next, context);
+  }
+  if (slot) {
+    ++probe().controlsReplaced;
+    slot.reset();  // the old part leaves its parent before the new one comes
+  }
+  slot = mount(*next, context, paintingGetsWidget);
+  return true;
+}
+
+// Above the root description. Owns no widget: the root's element owns the window,
+// which whoever made the tree shows first. When a rebuild replaces that window
+// (the root's part changes), this shows the new one.
+class RootMount final : public Element {
+ public:
+  RootMount(ElementTree& tree, const Description& root, const ReadingSettings& reading)
+      : Element(tree, nullptr, root, BuildContext::root(reading), true) {
+    _depth = -1;
+    _child = mount(root, _context, _paintingGetsWidget);
+  }
+
+  void reread(const ReadingSettings& reading) {
+    _context = BuildContext::root(reading);
+    if (updateChild(_child, &_description, _context, _paintingGetsWidget)) {
+      childPartChanged(_child.get());
+    }
+  }
+  ~RootMount() override { _child.reset(); }
+
+  [[nodiscard]] Part part() const override { return partOf(_child); }
+
+  void childPartChanged(Element* /*child*/) override {
+    if (QWidget* window = part().widget) {
+      window->show();
+    }
+  }
+
+ protected:
+  bool updated(const Description& /*previous*/, bool /*contextChanged*/) override { return false; }
+
+ private:
+  std::unique_ptr<Element> _child;
+};
+
+namespace {
+
+// The widgets under `widget`, `widget` first, in the order its layouts place them.
+void inLayoutOrder(QWidget* widget, std::vector<QWidget*>& out);
+
+void inLayoutOrder(const QLayout* layout, std::vector<QWidget*>& out) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item == nullptr) {
+      continue;
+    }
+    if (QWidget* widget = item->widget()) {
+      inLayoutOrder(widget, out);
+    } else if (const QLayout* inner = item->layout()) {
+      inLayoutOrder(inner, out);
+    }
+  }
+}
+
+void inLayoutOrder(QWidget* widget, std::vector<QWidget*>& out) {
+  out.push_back(widget);
+  if (const QLayout* layout = widget->layout()) {
+    inLayoutOrder(layout, out);
+  }
+}
+
+// Qt's focus chain and a widget's list of children (which its accessible object
+// reports to a screen reader as its children, in that order) keep the order in
+// which widgets joined the window and their parent, which need not be the order
+// of the screen: a rebuild that brings a new widget in above older ones would
+// have Tab and the screen reader reach it last. So once mounted, and after each
+// frame that made widgets, both follow the layouts, which place everything in
+// the order a person reads it: the focus chain is threaded anew, and children
+// that stand out of order are raised in reading order, which also keeps a later
+// sibling drawn over an earlier one.
+void walkInReadingOrder(QWidget* window) {
+  ++probe().readingOrderWalks;
+  std::vector<QWidget*> order;
+  inLayoutOrder(window, order);
+  // Qt threads only widgets that take focus, and does not move the first of them
+  // to the front from the widget before it (Qt 6.4); so the thread starts at the
+  // window, which takes focus for as long as that lasts.
+  const Qt::FocusPolicy windowPolicy = window->focusPolicy();
+  window->setFocusPolicy(Qt::TabFocus);
+  QWidget* previous = window;
+  for (QWidget* widget : order) {
+    if (widget != window && widget->focusPolicy() != Qt::NoFocus) {
+      QWidget::setTabOrder(previous, widget);
+      previous = widget;
+    }
+  }
+  window->setFocusPolicy(windowPolicy);
+  // Each parent's children in reading order, parents in reading order too.
+  std::vector<std::pair<QObject*, std::vector<QWidget*>>> byParent;
+  std::unordered_map<const QObject*, std::size_t> indexOf;
+  for (QWidget* widget : order) {
+    if (widget == window) {
+      continue;
+    }
+    const auto [entry, added] = indexOf.try_emplace(widget->parent(), byParent.size());
+    if (added) {
+      byParent.emplace_back(widget->parent(), std::vector<QWidget*>{});
+    }
+    byParent[entry->second].second.push_back(widget);
+  }
+  const std::unordered_set<const QObject*> placed(order.begin(), order.end());
+  for (const auto& [parent, inOrder] : byParent) {
+    std::vector<QWidget*> listed;
+    for (QObject* child : parent->children()) {
+      if (placed.contains(child)) {
+        listed.push_back(static_cast<QWidget*>(child));
+      }
+    }
+    if (listed != inOrder) {
+      for (QWidget* widget : inOrder) {
+        widget->raise();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ElementTree::ElementTree(const Description& root, ProcessSettings* processSettings,
+                         const ReadingSettings& reading)
+    : _processSettings(processSettings), _scheduler(std::make_unique<FlushScheduler>(*this)) {
+  _root = std::make_unique<RootMount>(*this, root, reading);
+  followReadingOrder();
+}
+
+ElementTree::~ElementTree() {
+  _root.reset();
+}
+
+void ElementTree::setReading(const ReadingSettings& reading) {
+  _root->reread(reading);
+}
+
+QWidget* ElementTree::window() const {
+  return _root->part().widget;
+}
+
+void ElementTree::markDirty(Element* element) {
+  if (element->dirty()) {
+    return;
+  }
+  element->setDirty(true);
+  _dirty.push_back(element);
+  if (!_flushPending) {
+    _flushPending = true;
+    _scheduler->post();
+  }
+}
+
+void ElementTree::forget(Element* element) {
+  if (element->dirty()) {
+    std::erase(_dirty, element);
+  }
+}
+
+void ElementTree::flush() {
+  _flushPending = false;
+  if (_dirty.empty()) {
+    return;
+  }
+  ++probe().flushes;
+  // Parents first: rebuilding a parent may update (or remove) a dirty child,
+  // which then has nothing left to do.
+  std::ranges::sort(_dirty, std::less{}, [](const Element* element) { return element->depth(); });
+  while (!_dirty.empty()) {
+    Element* element = _dirty.front();
+    _dirty.erase(_dirty.begin());
+    if (element->dirty() && element->rebuild() && element->parent() != nullptr) {
+      element->parent()->childPartChanged(element);
+    }
+  }
+  // A frame that only changed settings leaves every widget where it was.
+  if (_readingOrderStale) {
+    followReadingOrder();
+  }
+}
+
+void ElementTree::followReadingOrder() {
+  _readingOrderStale = false;
+  if (window() != nullptr) {
+    walkInReadingOrder(window());
+  }
+}
+
+}  // namespace ui::qt
