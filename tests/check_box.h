@@ -14,7 +14,6 @@
 #include <tuple>
 
 #include "ui/description.h"
-#include "ui/probe.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/realiser.h"
 #include "ui/qt/tree/registry.h"
@@ -67,10 +66,7 @@ class CheckBoxRealiser final : public ui::qt::Realiser<CheckBoxRealiser, CheckBo
                         [&](const std::string& label) { box.setText(ui::qt::toQString(label)); });
     ui::qt::whenChanged(previous, next, &CheckBox::checked,
                         [&](bool checked) { box.setChecked(checked); });
-    const bool enabled = static_cast<bool>(next.onToggle);
-    if (previous == nullptr || static_cast<bool>(previous->onToggle) != enabled) {
-      box.setEnabled(enabled);
-      ++ui::probe().settingsApplied;
-    }
+    ui::qt::whenChanged(previous, next, &CheckBox::onToggle, ui::qt::isSet,
+                        [&](bool enabled) { box.setEnabled(enabled); });
   }
 };

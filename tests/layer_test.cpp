@@ -450,9 +450,14 @@ void LayerTest::themeSwappedAtRunTimeRepaintsWithoutReplacing() {
   QTest::keyClick(field, Qt::Key_Left);
   const QList<QWidget*> before = window->findChildren<QWidget*>();
   QList<QPointer<QWidget>> kept(before.begin(), before.end());
+  const ui::Probe counted = ui::probe();
 
   Newest<ThemedRootState>::get()->use(ui::ColourFamily::teal());
   tree.flush();
+
+  // The theme, once for each control that draws from it (the shell, the bar, the
+  // field and the button), and nothing of any description, which is as it was.
+  QCOMPARE(ui::probe().settingsApplied - counted.settingsApplied, 4U);
 
   // The colours that the design gives teal: the bar and the disc in its 700, the
   // focused field's border in its darkest shade, 900.

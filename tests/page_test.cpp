@@ -3,12 +3,16 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -38,8 +42,12 @@ class PageTest : public QObject {
   void desktopKeysCloseTheWindow_data();
   void desktopKeysCloseTheWindow();
   void pasteAtTheFieldsLimitKeepsWholeCharacters();
+  void whatDoesNotFitIsSaid_data();
+  void whatDoesNotFitIsSaid();
   void keyboardPressesTheButton();
   void accessibleNamesAndRoles();
+  void characterBoxesLieOnTheirInk_data();
+  void characterBoxesLieOnTheirInk();
   void pageIsEnglishLeftToRight();
   void readingSettingsReachEveryText_data();
   void readingSettingsReachEveryText();
@@ -411,6 +419,70 @@ void PageTest::pasteAtTheFieldsLimitKeepsWholeCharacters() {
   QCOMPARE(page.field->text().size(), room - 2);
 }
 
+// Whatever is put in the field arrives whole, or the person is told how much went in
+// and how much did not, beside the field. What went in is the start of what was
+// pasted, and select all and copy give exactly that back.
+void PageTest::whatDoesNotFitIsSaid_data() {
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("kept");
+  QTest::addColumn<QString>("message");
+  const QString letters = QStringLiteral("pasted, kept ");
+  const QString fits = letters.repeated(2000);
+  const QString forty = letters.repeated(40'000 / letters.size() + 1).left(40'000);
+  const QString megabyte = letters.repeated((1 << 20) / letters.size() + 1).left(1 << 20);
+  const qsizetype room = 32'767;
+  QTest::newRow("26,000 characters: all of them") << fits << fits << QString();
+  QTest::newRow("40,000 characters")
+      << forty << forty.left(room)
+      << QStringLiteral(
+             "Only 32,767 of the 40,000 characters fit in the field; 7,233 were left out.");
+  QTest::newRow("a megabyte")
+      << megabyte << megabyte.left(room)
+      << QStringLiteral(
+             "Only 32,767 of the 1,048,576 characters fit in the field; 1,015,809 were left out.");
+  // The limit falls between the two halves of an emoji: the emoji is left out whole.
+  const QString emoji = QString(room - 1, QLatin1Char('a')) + QStringLiteral("😀b");
+  QTest::newRow("an emoji at the limit")
+      << emoji << emoji.left(room - 1)
+      << QStringLiteral("Only 32,766 of the 32,768 characters fit in the field; 2 were left out.");
+}
+
+void PageTest::whatDoesNotFitIsSaid() {
+  QFETCH(QString, pasted);
+  QFETCH(QString, kept);
+  QFETCH(QString, message);
+  RunningApp app;
+  const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  QToolTip::hideText();
+  page.field->setFocus();
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(page.field, Qt::Key_V, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  QCOMPARE(page.field->text().size(), kept.size());
+  QVERIFY(page.field->text() == kept);
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(page.field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(page.field, Qt::Key_C, Qt::ControlModifier);
+  QVERIFY(QGuiApplication::clipboard()->text() == kept);
+  if (message.isEmpty()) {
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    return;
+  }
+  QVERIFY(QTest::qWaitFor([&] { return QToolTip::text() == message; }));
+  QCOMPARE(QToolTip::text(), message);
+  QVERIFY(QToolTip::isVisible());
+  // A key typed into the full field is not lost without a word either.
+  if (kept.size() == page.field->maxLength()) {
+    QTest::keyClick(page.field, Qt::Key_End);
+    QTest::keyClick(page.field, Qt::Key_Z);
+    QVERIFY(page.field->text() == kept);
+    const QString full = QStringLiteral("The field is full: the character was not added.");
+    QVERIFY(QTest::qWaitFor([&] { return QToolTip::text() == full; }));
+  }
+  QToolTip::hideText();
+}
+
 void PageTest::keyboardPressesTheButton() {
   RunningApp app;
   const Page page = app.page();
@@ -452,6 +524,123 @@ void PageTest::accessibleNamesAndRoles() {
   // The button's action presses it, as a screen reader's user would.
   button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   QVERIFY(QTest::qWaitFor([&] { return count->text(QAccessible::Name) == QStringLiteral("1"); }));
+}
+
+namespace {
+
+// A run of columns that hold ink, in device pixels of the field's image.
+struct Ink {
+  int first;
+  int last;
+  int top;
+  int bottom;
+};
+
+// The glyphs as drawn: the runs of columns, inside the field's text margins and
+// its border, that hold a pixel much darker than the field's surface. The caret is
+// not drawn: the field has no focus.
+std::vector<Ink> inkOf(QLineEdit& field) {
+  const QImage image = field.grab().toImage();
+  const qreal ratio = image.devicePixelRatio();
+  const QMargins margins = field.textMargins();
+  const int left = qRound(margins.left() * ratio);
+  const int right = image.width() - qRound(margins.right() * ratio);
+  const int surface = qGray(image.pixel(left - 1, image.height() / 2));
+  const int border = qCeil(4 * ratio);
+  std::vector<Ink> runs;
+  for (int x = left; x < right; ++x) {
+    int top = image.height();
+    int bottom = -1;
+    for (int y = border; y < image.height() - border; ++y) {
+      if (surface - qGray(image.pixel(x, y)) > 96) {
+        top = std::min(top, y);
+        bottom = y;
+      }
+    }
+    if (bottom < 0) {
+      continue;
+    }
+    if (!runs.empty() && runs.back().last == x - 1) {
+      runs.back().last = x;
+      runs.back().top = std::min(runs.back().top, top);
+      runs.back().bottom = std::max(runs.back().bottom, bottom);
+    } else {
+      runs.push_back({x, x, top, bottom});
+    }
+  }
+  return runs;
+}
+
+}  // namespace
+
+// A magnifier asks for the box of the character at the caret after every caret move,
+// and shows that part of the screen: each box must lie on the character's ink, in
+// the text's first place and once the field has scrolled a long text to its end.
+void PageTest::characterBoxesLieOnTheirInk_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("caret");
+  // Letters whose ink fills their width (DejaVu Sans gives them side bearings under
+  // half a pixel), apart, so that each is a run of ink of its own.
+  const QString letters = QStringLiteral("T A V W X Y ");
+  QTest::newRow("short, caret at the start") << letters << 0;
+  QTest::newRow("long, scrolled to the caret at its end") << letters.repeated(12) << -1;
+  QTest::newRow("long, caret in the middle") << letters.repeated(12) << 70;
+}
+
+void PageTest::characterBoxesLieOnTheirInk() {
+  QFETCH(QString, text);
+  QFETCH(int, caret);
+  RunningApp app;
+  const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  page.field->setFocus();
+  typeText(page.field, text);
+  QTest::keyClick(page.field, Qt::Key_Home);
+  for (int i = 0; i < (caret < 0 ? text.size() : caret); ++i) {
+    QTest::keyClick(page.field, Qt::Key_Right);
+  }
+  page.window->setFocus();  // no caret in the picture; the field stays scrolled as it was
+  QAccessibleTextInterface* accessible =
+      QAccessible::queryAccessibleInterface(page.field)->textInterface();
+  QVERIFY(accessible != nullptr);
+  const std::vector<Ink> ink = inkOf(*page.field);
+  QVERIFY(ink.size() >= 4);
+  const qreal ratio = page.field->devicePixelRatioF();
+  int checked = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i].isSpace()) {
+      continue;
+    }
+    const QRect global = accessible->characterRect(i);
+    const QRect box(page.field->mapFromGlobal(global.topLeft()), global.size());
+    const int first = qRound(box.left() * ratio);
+    const int last = qRound((box.right() + 1) * ratio) - 1;
+    const QString where = QStringLiteral("character %1 '%2', box %3..%4 (device px)")
+                              .arg(i)
+                              .arg(text[i])
+                              .arg(first)
+                              .arg(last);
+    const int visibleLeft = qRound(page.field->textMargins().left() * ratio);
+    const int visibleRight =
+        qRound((page.field->width() - page.field->textMargins().right()) * ratio);
+    if (first < visibleLeft || last >= visibleRight) {
+      continue;  // scrolled out of view, or cut by the field's edge
+    }
+    const auto drawn = std::ranges::find_if(
+        ink, [&](const Ink& run) { return run.last >= first - 2 && run.first <= last + 2; });
+    QVERIFY2(drawn != ink.end(), qPrintable(where + QStringLiteral(": no ink there")));
+    QVERIFY2(std::abs(drawn->first - first) <= ratio && std::abs(drawn->last - last) <= ratio,
+             qPrintable(where + QStringLiteral(", ink %1..%2").arg(drawn->first).arg(drawn->last)));
+    QVERIFY2(qRound(box.top() * ratio) <= drawn->top &&
+                 qRound((box.bottom() + 1) * ratio) > drawn->bottom,
+             qPrintable(where + QStringLiteral(": rows %1..%2, ink rows %3..%4")
+                                    .arg(qRound(box.top() * ratio))
+                                    .arg(qRound((box.bottom() + 1) * ratio) - 1)
+                                    .arg(drawn->top)
+                                    .arg(drawn->bottom)));
+    ++checked;
+  }
+  QVERIFY2(checked >= 4, qPrintable(QStringLiteral("only %1 characters in view").arg(checked)));
 }
 
 void PageTest::pageIsEnglishLeftToRight() {

@@ -25,6 +25,7 @@
 #include <deque>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "page.h"
@@ -189,7 +190,7 @@ class Session {
     QString error = start();
     for (int step = 1; step <= steps && error.isEmpty(); ++step) {
       QString what = takeStep();
-      if (!_field.isNull() && _plain.startAgainFromAHalfCharacter(*_field)) {
+      if (std::exchange(_startedAgain, false) || startAgainFromAHalfCharacter()) {
         what += QStringLiteral(" (reaching the limit inside a character)");
       }
       remember(step, what);
@@ -274,17 +275,25 @@ class Session {
 
   // Sends a key press and release to whatever has the keyboard focus and, while
   // that is the page's field, the same to the plain one.
+  // The field leaves out a half character as the key comes, so the plain one starts
+  // again there at once: keys after it in the same step go on from there in both.
   void key(Qt::Key code, const QString& text, Qt::KeyboardModifiers modifiers) {
     QTest::sendKeyEvent(QTest::Click, keyboard(), code, text, modifiers);
     if (_focus == Focus::field) {
       QTest::sendKeyEvent(QTest::Click, _plain.widget(), code, text, modifiers);
+      _startedAgain = startAgainFromAHalfCharacter() || _startedAgain;
     }
   }
   void key(char ascii, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(keyboard(), ascii, modifiers);
     if (_focus == Focus::field) {
       QTest::keyClick(_plain.widget(), ascii, modifiers);
+      _startedAgain = startAgainFromAHalfCharacter() || _startedAgain;
     }
+  }
+
+  bool startAgainFromAHalfCharacter() {
+    return !_field.isNull() && _plain.startAgainFromAHalfCharacter(*_field);
   }
 
   // A run of key presses, each with one character, to whatever has the focus.
@@ -490,6 +499,7 @@ class Session {
   PlainField _plain;
   Focus _focus = Focus::field;
   QString _mismatch;
+  bool _startedAgain = false;  // within the step in progress
   QString _bigText;
   RecentSteps _recent{_seed, 12};
 };

@@ -16,6 +16,7 @@
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/realiser.h"
 #include "ui/qt/tree/registry.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -78,6 +79,12 @@ class ToggleRealiser final : public ui::qt::Realiser<ToggleRealiser, Toggle, Mad
   void apply(Made& /*made*/, const Toggle* /*previous*/, const Toggle& /*next*/,
              const ui::qt::ControlHandle& /*handle*/) const {}
 #endif
+
+  // The hook that a realiser may leave out; declared, it is held to its form.
+#if defined(FAULT_THEME_PRIVATE)
+ private:
+#endif
+  void theme(Made& /*made*/, const ui::Theme& /*theme*/) const {}
 };
 
 }  // namespace

@@ -235,6 +235,7 @@ inline std::vector<Node*> childrenOf(NodeOf<ui::Centre>& centre) {
 }
 inline std::vector<Node*> childrenOf(NodeOf<ui::Column>& column) {
   std::vector<Node*> children;
+  children.reserve(column.children.size());
   for (Node& child : column.children) {
     children.push_back(&child);
   }

@@ -23,4 +23,11 @@ namespace ui::qt {
 //   "ui.accessibility", when Qt's bridge is not as this relies on.
 void announceLiveText(QWidget& source, const QString& text);
 
+// Presents `text`, news about the control `subject` that has the focus (the field
+// that could not take all of what was put in it), to a listening screen reader as it
+// happens. The same two ways as announceLiveText, but before 6.8 a focused field takes
+// the text as its description too, until the focus leaves it: the news is about the
+// field itself. Does nothing while no assistive technology listens.
+void announceNotice(QWidget& subject, const QString& text);
+
 }  // namespace ui::qt

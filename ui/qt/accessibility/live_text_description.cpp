@@ -131,7 +131,8 @@ class LiveTextPresenter final : public QObject {
     return *new LiveTextPresenter(window);
   }
 
-  void present(const QString& text) {
+  // `aboutTheFocus`: the text is news about the focused control itself.
+  void present(const QString& text, bool aboutTheFocus = false) {
     QWidget* target = _window.focusWidget();
     if (target == nullptr) {
       target = &_window;
@@ -139,7 +140,7 @@ class LiveTextPresenter final : public QObject {
     // A field's description is what the field is for (its hint); a count in its
     // place would tell the user the field is something else. Someone typing keeps
     // their field as it is; the count stays on the page to be read.
-    if (text == _lastText || qobject_cast<QLineEdit*>(target) != nullptr) {
+    if (!aboutTheFocus && (text == _lastText || qobject_cast<QLineEdit*>(target) != nullptr)) {
       return;
     }
     _lastText = text;
@@ -221,6 +222,14 @@ void announceLiveText(QWidget& source, const QString& text) {
     return;
   }
   LiveTextPresenter::of(*window).present(text);
+}
+
+void announceNotice(QWidget& subject, const QString& text) {
+  QWidget* window = subject.window();
+  if (window == nullptr || !QAccessible::isActive() || !subject.hasFocus()) {
+    return;
+  }
+  LiveTextPresenter::of(*window).present(text, true);
 }
 
 }  // namespace ui::qt

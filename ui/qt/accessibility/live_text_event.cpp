@@ -25,4 +25,8 @@ void announceLiveText(QWidget& source, const QString& text) {
   QAccessible::updateAccessibility(&event);
 }
 
+void announceNotice(QWidget& subject, const QString& text) {
+  announceLiveText(subject, text);
+}
+
 }  // namespace ui::qt

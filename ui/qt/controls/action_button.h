@@ -176,21 +176,17 @@ class ActionButtonRealiser final
     return button;
   }
 
+  void theme(ActionButtonWidget& button, const Theme& theme) const { button.setColours(theme); }
+
+  // Enabled whenever it has a handler.
   void apply(ActionButtonWidget& button, const ActionButton* previous, const ActionButton& next,
-             const ControlHandle& handle) const {
-    if (previous == nullptr) {
-      button.setColours(handle.context().theme());
-      ++probe().settingsApplied;
-    }
+             const ControlHandle& /*handle*/) const {
     whenChanged(previous, next, &ActionButton::tooltip, [&](const std::string& tooltip) {
       button.setToolTip(toQString(tooltip));
       button.setAccessibleName(toQString(tooltip));
     });
-    const bool enabled = static_cast<bool>(next.onPress);
-    if (previous == nullptr || static_cast<bool>(previous->onPress) != enabled) {
-      button.setEnabled(enabled);
-      ++probe().settingsApplied;
-    }
+    whenChanged(previous, next, &ActionButton::onPress, isSet,
+                [&](bool enabled) { button.setEnabled(enabled); });
   }
 };
 

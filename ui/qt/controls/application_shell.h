@@ -67,6 +67,22 @@ class ApplicationShellRealiser final
     return std::make_unique<ShellWindow>();
   }
 
+  // The window wears the theme that it puts in force inside it (contextBelow),
+  // and Qt hands its palette and font down to everything in it.
+  void theme(ShellWindow& window, const Theme& theme) const {
+    QPalette colours = window.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+      colours.setColor(group, QPalette::Window, toQColor(theme.surface));
+      colours.setColor(group, QPalette::WindowText, toQColor(theme.onSurface));
+      colours.setColor(group, QPalette::Base, toQColor(theme.surface));
+      colours.setColor(group, QPalette::Text, toQColor(theme.onSurface));
+      colours.setColor(group, QPalette::Highlight, toQColor(theme.selection));
+      colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onSelection));
+    }
+    window.setPalette(colours);
+    window.setFont(fontFor(theme.text.body));
+  }
+
   // The title and the locale are the process's too, where something takes them.
   void apply(ShellWindow& window, const ApplicationShell* previous, const ApplicationShell& next,
              const ControlHandle& handle) const {
@@ -75,20 +91,6 @@ class ApplicationShellRealiser final
       if (ProcessSettings* process = handle.processSettings()) {
         process->applicationTitle(toQString(title));
       }
-    });
-    whenChanged(previous, next, &ApplicationShell::theme, [&](const Theme& designed) {
-      const Theme theme = designed.forReading(handle.context().reading());
-      QPalette colours = window.palette();
-      for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::Window, toQColor(theme.surface));
-        colours.setColor(group, QPalette::WindowText, toQColor(theme.onSurface));
-        colours.setColor(group, QPalette::Base, toQColor(theme.surface));
-        colours.setColor(group, QPalette::Text, toQColor(theme.onSurface));
-        colours.setColor(group, QPalette::Highlight, toQColor(theme.selection));
-        colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onSelection));
-      }
-      window.setPalette(colours);
-      window.setFont(fontFor(theme.text.body));
     });
     whenChanged(previous, next, &ApplicationShell::supportedLocales,
                 [&](const std::vector<Locale>& locales) {

@@ -15,6 +15,7 @@
 
 #include "ui/controls.h"
 #include "ui/qt/accessibility/start_focus.h"
+#include "ui/qt/controls/field_overflow.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/realiser.h"
 #include "ui/qt/tree/to_qt.h"
@@ -68,9 +69,16 @@ class EntryFieldWidget final : public QLineEdit {
     setTextMargins(8 + frame, 6 + frame, 8 + frame, 6 + frame);
     setMinimumWidth(160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Qt's line edit lays out its whole text again at every key: at this length a
+    // key typed into it is still shown within a frame (docs/design.md has the
+    // figures). What does not fit is said, never cut without a word.
+    setMaxLength(longest);
     setValidator(new WholeCharacters(this));
+    sayWhatDoesNotFit(*this);
     prepareEntryField(*this);
   }
+
+  static constexpr int longest = 32'767;  // UTF-16 units
 
   [[nodiscard]] QSize sizeHint() const override { return {320, QLineEdit::sizeHint().height()}; }
 
@@ -134,12 +142,10 @@ class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField,
     return std::make_unique<EntryFieldWidget>();
   }
 
+  void theme(EntryFieldWidget& field, const Theme& theme) const { field.setColours(theme); }
+
   void apply(EntryFieldWidget& field, const EntryField* previous, const EntryField& next,
-             const ControlHandle& handle) const {
-    if (previous == nullptr) {
-      field.setColours(handle.context().theme());
-      ++probe().settingsApplied;
-    }
+             const ControlHandle& /*handle*/) const {
     whenChanged(previous, next, &EntryField::decoration, [&](const EntryDecoration& decoration) {
       field.setPlaceholderText(toQString(decoration.hint));
       field.setBordered(decoration.border == FieldBorder::outlined);

@@ -3,7 +3,9 @@
 #include <QAccessibleWidget>
 #include <QString>
 
+#include "ui/qt/accessibility/entry_field_accessible.h"
 #include "ui/qt/controls/application_shell.h"
+#include "ui/qt/controls/entry_field.h"
 #include "ui/qt/controls/top_bar.h"
 
 namespace ui::qt {
@@ -14,6 +16,9 @@ QAccessibleInterface* accessibleInterfaceFor(const QString& /*className*/, QObje
   }
   if (auto* bar = qobject_cast<TopBarWidget*>(object)) {
     return new QAccessibleWidget(bar, QAccessible::ToolBar);
+  }
+  if (auto* field = qobject_cast<EntryFieldWidget*>(object)) {
+    return accessibleEntryField(field);
   }
   return nullptr;
 }

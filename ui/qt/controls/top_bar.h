@@ -72,19 +72,16 @@ class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidge
     return std::make_unique<TopBarWidget>();
   }
 
-  // Everything it takes comes from the theme: set when it is made, and when the
-  // context changes.
-  void apply(TopBarWidget& bar, const TopBar* previous, const TopBar& /*next*/,
-             const ControlHandle& handle) const {
-    if (previous == nullptr) {
-      const Theme& theme = handle.context().theme();
-      QPalette colours = bar.palette();
-      colours.setColor(QPalette::Window, toQColor(theme.primary));
-      colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));
-      bar.setPalette(colours);
-      bar.setFont(fontFor(theme.text.topBarTitle));
-      ++probe().settingsApplied;
-    }
+  // Everything it takes comes from the theme.
+  void apply(TopBarWidget& /*bar*/, const TopBar* /*previous*/, const TopBar& /*next*/,
+             const ControlHandle& /*handle*/) const {}
+
+  void theme(TopBarWidget& bar, const Theme& theme) const {
+    QPalette colours = bar.palette();
+    colours.setColor(QPalette::Window, toQColor(theme.primary));
+    colours.setColor(QPalette::WindowText, toQColor(theme.onPrimary));
+    bar.setPalette(colours);
+    bar.setFont(fontFor(theme.text.topBarTitle));
   }
 };
 

@@ -9,6 +9,7 @@
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/realisation.h"
+#include "ui/theme.h"
 
 namespace ui::qt {
 
@@ -21,15 +22,18 @@ class ControlRealiser {
   ControlRealiser& operator=(const ControlRealiser&) = delete;
   virtual ~ControlRealiser() = default;
 
-  // A new realisation of the handle's description with every setting applied.
-  // `paintingGetsWidget`: it stands where only widgets go, so a painting is drawn
-  // by a widget of its own.
-  [[nodiscard]] virtual Realisation create(const ControlHandle& handle,
+  // A new realisation of the handle's description, in `theme`, with every setting
+  // applied. `paintingGetsWidget`: it stands where only widgets go, so a painting
+  // is drawn by a widget of its own.
+  [[nodiscard]] virtual Realisation create(const ControlHandle& handle, const Theme& theme,
                                            bool paintingGetsWidget) const = 0;
-  // Applies the settings that differ between `previous` and the handle's
-  // description; all of them when `previous` is null (the context has changed).
-  virtual void update(const Realisation& self, const Description* previous,
+  // The description changed from `previous` to the handle's: applies the settings
+  // that differ.
+  virtual void update(const Realisation& self, const Description& previous,
                       const ControlHandle& handle) const = 0;
+  // The theme in force inside the control changed to `theme`: applies what the
+  // control draws from it.
+  virtual void applyTheme(const Realisation& self, const Theme& theme) const = 0;
   // The child descriptions, one per place; null for an empty place.
   [[nodiscard]] virtual std::vector<const Description*> children(const Description& d) const = 0;
   // Whether `place` draws a painting itself; if not, a painting there is
@@ -38,7 +42,8 @@ class ControlRealiser {
   // Puts `child` (possibly empty) into `place` of `self`. The previous occupant has
   // already been taken out.
   virtual void place(const Realisation& self, std::size_t place, Part child) const = 0;
-  // The context for the children: a shell puts its theme in force below it.
+  // The context inside the control, for its children and its own theme: a shell
+  // puts its theme in force there.
   [[nodiscard]] virtual BuildContext contextBelow(const Description& /*d*/,
                                                   const BuildContext& context) const {
     return context;

@@ -22,6 +22,10 @@
 
 namespace ui::qt {
 
+namespace detail {
+
+class Element;
+
 // Posts the flush as an event of high priority: Qt posts its paint requests
 // (QEvent::UpdateRequest) at low priority, so every rebuild lands in the frame
 // that follows the input which caused it.
@@ -51,12 +55,43 @@ class FlushScheduler final : public QObject {
   ElementTree& _tree;
 };
 
-// One description's place in the tree.
+// What the elements of one tree need of it, and its public face does not show:
+// the elements that wait for a rebuild, and where the process-wide settings go.
+class TreeCore {
+ public:
+  TreeCore(ElementTree& tree, ProcessSettings* processSettings)
+      : _scheduler(tree), _processSettings(processSettings) {}
+
+  [[nodiscard]] ProcessSettings* processSettings() const { return _processSettings; }
+
+  // `element` asked for a rebuild: it waits for the flush, which is posted once.
+  void markDirty(Element& element);
+  // `element` goes, and no longer waits.
+  void forget(Element& element);
+  // A control was realised anew: the window's reading order is walked again.
+  void controlRealised() { _readingOrderStale = true; }
+  // The window's reading order has just been followed.
+  void readingOrderFollowed() { _readingOrderStale = false; }
+
+  // Rebuilds every element that waits, parents first. Says whether the frame
+  // realised a control, so that the reading order must be followed again.
+  bool rebuild();
+
+ private:
+  FlushScheduler _scheduler;
+  ProcessSettings* _processSettings;
+  std::vector<Element*> _dirty;
+  bool _flushPending = false;
+  bool _readingOrderStale = false;
+};
+
+// One description's place in the tree. What it holds is its own: a subclass
+// reads it, and changes it only through `update` and `rebind`.
 class Element {
  public:
   // `paintingGetsWidget`: the place holds only widgets, so a painting there is
   // drawn by a widget of its own.
-  Element(ElementTree& tree, Element* parent, Description description, BuildContext context,
+  Element(TreeCore& tree, Element* parent, Description description, BuildContext context,
           bool paintingGetsWidget)
       : _tree(tree),
         _parent(parent),
@@ -66,7 +101,7 @@ class Element {
         _context(std::move(context)) {}
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
-  virtual ~Element() { _tree.forget(this); }
+  virtual ~Element() { _tree.forget(*this); }
 
   [[nodiscard]] const Description& description() const { return _description; }
   [[nodiscard]] int depth() const { return _depth; }
@@ -81,14 +116,15 @@ class Element {
   // the subtree's part changed.
   bool update(const Description& next, const BuildContext& context) {
     const bool contextChanged = !(context == _context);
-    if (!contextChanged && next == _description) {
+    const bool described = !(next == _description);
+    if (!contextChanged && !described) {
       return rebind(next);
     }
     Description previous = std::exchange(_description, next);
     if (contextChanged) {
       _context = context;
     }
-    return updated(previous, contextChanged);
+    return updated(previous, described);
   }
 
   // Takes `next`, equal to the description in force: nothing to set, but the
@@ -111,8 +147,9 @@ class Element {
   void setDirty(bool dirty) { _dirty = dirty; }
 
  protected:
-  // Says whether the subtree's part changed.
-  virtual bool updated(const Description& previous, bool contextChanged) = 0;
+  // The description or the context changed (`described`: the description did);
+  // the new ones are in force. Says whether the subtree's part changed.
+  virtual bool updated(const Description& previous, bool described) = 0;
 
   // Brings `slot` in line with `next`: same kind → updated in place; another kind
   // or nothing → the old subtree goes and a new one is mounted. Says whether the
@@ -124,16 +161,24 @@ class Element {
                                                const BuildContext& context,
                                                bool paintingGetsWidget);
 
-  ElementTree& _tree;
-  Element* _parent;
-  int _depth;
-  bool _paintingGetsWidget;
-  Description _description;
-  BuildContext _context;
+  [[nodiscard]] TreeCore& tree() const { return _tree; }
+  [[nodiscard]] const BuildContext& context() const { return _context; }
+  [[nodiscard]] bool paintingGetsWidget() const { return _paintingGetsWidget; }
 
  private:
+  TreeCore& _tree;
+  Element* const _parent;
+  const int _depth;
+  const bool _paintingGetsWidget;
+  Description _description;
+  BuildContext _context;
   bool _dirty = false;
 };
+
+}  // namespace detail
+
+using detail::Element;
+using detail::TreeCore;
 
 namespace {
 
@@ -154,22 +199,24 @@ class BuildingElement : public Element {
     setDirty(false);
     ++probe().rebuilds;
     const Description next = buildNext();
-    return updateChild(_child, &next, _context, _paintingGetsWidget);
+    return updateChild(_child, &next, context(), paintingGetsWidget());
   }
 
   void childPartChanged(Element* /*child*/) final {
-    if (_parent != nullptr) {
-      _parent->childPartChanged(this);
+    if (parent() != nullptr) {
+      parent()->childPartChanged(this);
     }
   }
 
  protected:
   [[nodiscard]] virtual Description buildNext() const = 0;
 
-  bool updated(const Description& /*previous*/, bool /*contextChanged*/) override {
-    return rebuild();
-  }
+  bool updated(const Description& /*previous*/, bool /*described*/) override { return rebuild(); }
 
+  // The subtree goes, before anything of the subclass does.
+  void dropChild() { _child.reset(); }
+
+ private:
   std::unique_ptr<Element> _child;
 };
 
@@ -185,39 +232,39 @@ class ComposedElement final : public BuildingElement {
   }
 
  private:
-  [[nodiscard]] Description buildNext() const override { return _description.build(_context); }
+  [[nodiscard]] Description buildNext() const override { return description().build(context()); }
 };
 
 // Owns its state object for as long as its place keeps its kind.
 class StatefulElement final : public BuildingElement, private RebuildTarget {
  public:
-  StatefulElement(ElementTree& tree, Element* parent, const Description& description,
+  StatefulElement(TreeCore& tree, Element* parent, const Description& description,
                   BuildContext context, bool paintingGetsWidget)
       : BuildingElement(tree, parent, description, std::move(context), paintingGetsWidget),
-        _state(_description, *this) {}
+        _state(this->description(), *this) {}
   ~StatefulElement() override {
     // Requests made while the subtree goes find no element.
     _state.detach();
-    _child.reset();
+    dropChild();
   }
 
   // The state object has the newest value at once; what it builds comes from its
   // own state, and is built again when it asks, not for an equal description.
   bool rebind(const Description& next) override {
     Element::rebind(next);
-    _state.describe(_description);
+    _state.describe(description());
     return false;
   }
 
  protected:
-  bool updated(const Description& previous, bool contextChanged) override {
-    _state.describe(_description);
-    return BuildingElement::updated(previous, contextChanged);
+  bool updated(const Description& previous, bool described) override {
+    _state.describe(description());
+    return BuildingElement::updated(previous, described);
   }
 
  private:
-  [[nodiscard]] Description buildNext() const override { return _state.build(_context); }
-  void markNeedsRebuild() override { _tree.markDirty(this); }
+  [[nodiscard]] Description buildNext() const override { return _state.build(context()); }
+  void markNeedsRebuild() override { tree().markDirty(*this); }
 
   MountedState _state;
 };
@@ -242,15 +289,15 @@ void showPlaced(Part part) {
 // A control kind: the one thing its realiser made, and a child element per place.
 class ControlElement final : public Element, public ControlHandle {
  public:
-  ControlElement(ElementTree& tree, Element* parent, const Description& description,
+  ControlElement(TreeCore& tree, Element* parent, const Description& description,
                  const BuildContext& context, bool paintingGetsWidget)
       : Element(tree, parent, description, context, paintingGetsWidget),
         _realiser(realiserFor(description.kind())),
-        _realisation(_realiser.create(*this, paintingGetsWidget)),
-        _below(_realiser.contextBelow(_description, _context)) {
+        _below(_realiser.contextBelow(this->description(), this->context())),
+        _realisation(_realiser.create(*this, _below.theme(), paintingGetsWidget)) {
     ++probe().controlsRealised;
-    _tree.controlRealised();
-    const auto places = _realiser.children(_description);
+    tree.controlRealised();
+    const auto places = _realiser.children(this->description());
     _children.resize(places.size());
     for (std::size_t place = 0; place < places.size(); ++place) {
       if (places[place] != nullptr) {
@@ -270,15 +317,14 @@ class ControlElement final : public Element, public ControlHandle {
 
   [[nodiscard]] Part part() const override { return _realisation.part(); }
   [[nodiscard]] const Description& description() const override { return Element::description(); }
-  [[nodiscard]] const BuildContext& context() const override { return _context; }
   [[nodiscard]] ProcessSettings* processSettings() const override {
-    return _tree.processSettings();
+    return tree().processSettings();
   }
 
   // Equal settings hold equal children: the same kinds in the same places.
   bool rebind(const Description& next) override {
     Element::rebind(next);
-    const auto places = _realiser.children(_description);
+    const auto places = _realiser.children(description());
     for (std::size_t place = 0; place < std::min(places.size(), _children.size()); ++place) {
       if (_children[place] && places[place] != nullptr &&
           _children[place]->rebind(*places[place])) {
@@ -297,12 +343,21 @@ class ControlElement final : public Element, public ControlHandle {
   }
 
  protected:
-  bool updated(const Description& previous, bool contextChanged) override {
-    _realiser.update(_realisation, contextChanged ? nullptr : &previous, *this);
-    if (BuildContext below = _realiser.contextBelow(_description, _context); !(below == _below)) {
+  // The theme first, then the description, as when it was made. The theme in
+  // force inside it, not the context, decides: another reading setting with the
+  // same colours and fonts applies nothing here.
+  bool updated(const Description& previous, bool described) override {
+    if (BuildContext below = _realiser.contextBelow(description(), context()); !(below == _below)) {
+      const bool rethemed = !(below.theme() == _below.theme());
       _below = std::move(below);  // an equal one keeps the old, so children see no change
+      if (rethemed) {
+        _realiser.applyTheme(_realisation, _below.theme());
+      }
     }
-    const auto places = _realiser.children(_description);
+    if (described) {
+      _realiser.update(_realisation, previous, *this);
+    }
+    const auto places = _realiser.children(description());
     while (_children.size() > places.size()) {  // places that are gone, from the last
       _children.pop_back();
     }
@@ -323,8 +378,8 @@ class ControlElement final : public Element, public ControlHandle {
   }
 
   const ControlRealiser& _realiser;
+  BuildContext _below;  // the context inside it: its children's, and its theme's
   Realisation _realisation;
-  BuildContext _below;
   std::vector<std::unique_ptr<Element>> _children;
 };
 
@@ -373,24 +428,27 @@ bool Element::updateChild(std::unique_ptr<Element>& slot, const Description* nex
   return true;
 }
 
-// Above the root description. Owns no widget: the root's element owns the window,
-// which whoever made the tree shows first. When a rebuild replaces that window
-// (the root's part changes), this shows the new one.
+namespace detail {
+
+// Above the root description, in the context above every shell. Owns no widget:
+// the root's element owns the window, which whoever made the tree shows first.
+// When a rebuild replaces that window (the root's part changes), this shows the
+// new one.
 class RootMount final : public Element {
  public:
-  RootMount(ElementTree& tree, const Description& root, const ReadingSettings& reading)
-      : Element(tree, nullptr, root, BuildContext::root(reading), true) {
-    _depth = -1;
-    _child = mount(root, _context, _paintingGetsWidget);
-  }
-
-  void reread(const ReadingSettings& reading) {
-    _context = BuildContext::root(reading);
-    if (updateChild(_child, &_description, _context, _paintingGetsWidget)) {
-      childPartChanged(_child.get());
-    }
-  }
+  RootMount(TreeCore& tree, const Description& root, const ReadingSettings& reading)
+      : Element(tree, nullptr, root, BuildContext::root(reading), true),
+        _child(mount(root, context(), paintingGetsWidget())) {}
+  RootMount(const RootMount&) = delete;
+  RootMount& operator=(const RootMount&) = delete;
   ~RootMount() override { _child.reset(); }
+
+  // The root description, in the context that `reading` makes. Given a copy:
+  // `update` replaces the description in force with the one it is given.
+  void reread(const ReadingSettings& reading) {
+    const Description root = description();
+    update(root, BuildContext::root(reading));
+  }
 
   [[nodiscard]] Part part() const override { return partOf(_child); }
 
@@ -401,11 +459,18 @@ class RootMount final : public Element {
   }
 
  protected:
-  bool updated(const Description& /*previous*/, bool /*contextChanged*/) override { return false; }
+  bool updated(const Description& /*previous*/, bool /*described*/) override {
+    if (updateChild(_child, &description(), context(), paintingGetsWidget())) {
+      childPartChanged(_child.get());
+    }
+    return false;
+  }
 
  private:
   std::unique_ptr<Element> _child;
 };
+
+}  // namespace detail
 
 namespace {
 
@@ -488,13 +553,61 @@ void walkInReadingOrder(QWidget* window) {
   }
 }
 
+void followReadingOrder(QWidget* window, TreeCore& core) {
+  core.readingOrderFollowed();
+  if (window != nullptr) {
+    walkInReadingOrder(window);
+  }
+}
+
 }  // namespace
+
+namespace detail {
+
+void TreeCore::markDirty(Element& element) {
+  if (element.dirty()) {
+    return;
+  }
+  element.setDirty(true);
+  _dirty.push_back(&element);
+  if (!_flushPending) {
+    _flushPending = true;
+    _scheduler.post();
+  }
+}
+
+void TreeCore::forget(Element& element) {
+  if (element.dirty()) {
+    std::erase(_dirty, &element);
+  }
+}
+
+bool TreeCore::rebuild() {
+  _flushPending = false;
+  if (_dirty.empty()) {
+    return false;
+  }
+  ++probe().flushes;
+  // Parents first: rebuilding a parent may update (or remove) a dirty child,
+  // which then has nothing left to do.
+  std::ranges::sort(_dirty, std::less{}, [](const Element* element) { return element->depth(); });
+  while (!_dirty.empty()) {
+    Element* element = _dirty.front();
+    _dirty.erase(_dirty.begin());
+    if (element->dirty() && element->rebuild() && element->parent() != nullptr) {
+      element->parent()->childPartChanged(element);
+    }
+  }
+  return _readingOrderStale;
+}
+
+}  // namespace detail
 
 ElementTree::ElementTree(const Description& root, ProcessSettings* processSettings,
                          const ReadingSettings& reading)
-    : _processSettings(processSettings), _scheduler(std::make_unique<FlushScheduler>(*this)) {
-  _root = std::make_unique<RootMount>(*this, root, reading);
-  followReadingOrder();
+    : _core(std::make_unique<TreeCore>(*this, processSettings)),
+      _root(std::make_unique<detail::RootMount>(*_core, root, reading)) {
+  followReadingOrder(window(), *_core);
 }
 
 ElementTree::~ElementTree() {
@@ -509,50 +622,10 @@ QWidget* ElementTree::window() const {
   return _root->part().widget;
 }
 
-void ElementTree::markDirty(Element* element) {
-  if (element->dirty()) {
-    return;
-  }
-  element->setDirty(true);
-  _dirty.push_back(element);
-  if (!_flushPending) {
-    _flushPending = true;
-    _scheduler->post();
-  }
-}
-
-void ElementTree::forget(Element* element) {
-  if (element->dirty()) {
-    std::erase(_dirty, element);
-  }
-}
-
 void ElementTree::flush() {
-  _flushPending = false;
-  if (_dirty.empty()) {
-    return;
-  }
-  ++probe().flushes;
-  // Parents first: rebuilding a parent may update (or remove) a dirty child,
-  // which then has nothing left to do.
-  std::ranges::sort(_dirty, std::less{}, [](const Element* element) { return element->depth(); });
-  while (!_dirty.empty()) {
-    Element* element = _dirty.front();
-    _dirty.erase(_dirty.begin());
-    if (element->dirty() && element->rebuild() && element->parent() != nullptr) {
-      element->parent()->childPartChanged(element);
-    }
-  }
   // A frame that only changed settings leaves every widget where it was.
-  if (_readingOrderStale) {
-    followReadingOrder();
-  }
-}
-
-void ElementTree::followReadingOrder() {
-  _readingOrderStale = false;
-  if (window() != nullptr) {
-    walkInReadingOrder(window());
+  if (_core->rebuild()) {
+    followReadingOrder(window(), *_core);
   }
 }
 

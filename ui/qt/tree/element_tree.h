@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "ui/description.h"
 #include "ui/theme.h"
@@ -10,10 +9,12 @@ class QWidget;
 
 namespace ui::qt {
 
-class Element;
-class FlushScheduler;
 class ProcessSettings;
+
+namespace detail {
 class RootMount;
+class TreeCore;
+}  // namespace detail
 
 // The realised screen: one element per description in the tree, each control
 // element with what it was realised as. Keeps state objects alive, collects the
@@ -39,27 +40,15 @@ class ElementTree {
   // one frame to the next.
   void flush();
 
-  [[nodiscard]] ProcessSettings* processSettings() const { return _processSettings; }
-
   // The user changed their reading settings: everything that draws from the theme
   // is brought up to date at once, nothing is made anew.
   void setReading(const ReadingSettings& reading);
 
-  // Internal, for elements.
-  void markDirty(Element* element);
-  void forget(Element* element);
-  // A control was realised anew: the window's reading order is walked again.
-  void controlRealised() { _readingOrderStale = true; }
-
  private:
-  void followReadingOrder();
-
-  ProcessSettings* _processSettings;
-  std::unique_ptr<FlushScheduler> _scheduler;
-  std::unique_ptr<RootMount> _root;
-  std::vector<Element*> _dirty;
-  bool _flushPending = false;
-  bool _readingOrderStale = false;
+  // What the elements share (element_tree.cpp): the list of those that asked
+  // for a rebuild, and where the process-wide settings go.
+  std::unique_ptr<detail::TreeCore> _core;
+  std::unique_ptr<detail::RootMount> _root;
 };
 
 }  // namespace ui::qt

@@ -19,19 +19,22 @@
 #include <vector>
 
 #include "ui/description.h"
+#include "ui/probe.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/control_realiser.h"
 #include "ui/qt/tree/painting.h"
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/realisation.h"
 #include "ui/qt/tree/slot.h"
+#include "ui/theme.h"
 
 namespace ui::qt {
 
-// The three hooks, one concept each: a realiser's hook must be one public member
+// The hooks, one concept each: a realiser's hook must be one public member
 // function, callable as the skeleton below calls it, on a const realiser, and
 // return what the skeleton takes. One that is missing, misspelt, private, a
-// template, overloaded or of another signature is not.
+// template, overloaded or of another signature is not; of `theme`, which a
+// realiser may leave out, only a misspelt name goes unseen.
 namespace detail {
 template <class R>
 using MadeBy = std::invoke_result_t<decltype(&R::make), const R&, const ControlHandle&, QObject&>;
@@ -49,9 +52,19 @@ concept DeclaresApply = std::is_void_v<detail::AppliedBy<R, Kind, Made>>;
 template <class R, class Kind, class Made>
 concept DeclaresPlaces = detail::slotsOf<std::remove_cvref_t<decltype(R::places)>, Kind, Made>;
 
+// Holds for the skeleton's own `theme` too, which a realiser that leaves the hook
+// out inherits; one of its own hides that one, and must hold. Written out rather
+// than through an alias as above: explaining a private hook through an alias
+// sends GCC 12 into endless substitution.
+template <class R, class Made>
+concept DeclaresTheme = requires(decltype(&R::theme) hook, const R& realiser, Made& made,
+                                 const Theme& theme) {
+  { std::invoke(hook, realiser, made, theme) } -> std::same_as<void>;
+};
+
 // The skeleton that every realiser shares, given the realiser itself (`Self`),
 // its kind and what it makes: a QWidget, a QLayout or a Painting subclass. `Self`
-// declares all three hooks, publicly:
+// declares these hooks, publicly:
 //
 //   std::unique_ptr<Made> make(const ControlHandle& handle, QObject& connections) const;
 //       the new thing, without a parent; a connection from it back to the handle
@@ -59,16 +72,26 @@ concept DeclaresPlaces = detail::slotsOf<std::remove_cvref_t<decltype(R::places)
 //       the connection ends when the realisation goes.
 //   void apply(Made& made, const Kind* previous, const Kind& next,
 //              const ControlHandle& handle) const;
-//       brings `made` in line with `next`: what changed since `previous`, all of
-//       it when `previous` is null; the handle gives the build context and the
+//       maps the description onto `made`: what changed since `previous`, all of
+//       it when `previous` is null (just made). The handle gives what takes the
 //       process-wide settings. Empty for a kind with nothing to set.
 //   static constexpr auto places = std::tuple{slot(&Kind::field, &Made::setter), ...};
 //       one slot for each field of the kind that holds descriptions, a list last;
 //       an empty `std::tuple<>` for a kind that holds none.
 //
-// Each is checked by a `static_assert` when the realiser is registered (and when
-// it is first used), whose message names the hook; the compiler's note names the
-// realiser.
+// and, only if it draws from the theme itself rather than through the palette
+// and font that Qt hands down from the window:
+//
+//   void theme(Made& made, const Theme& theme) const;
+//       maps the theme in force inside the control onto `made`: called once it is
+//       made, and again whenever that theme changes, never for a change of
+//       description. What it sets, `apply` leaves alone, and the other way round.
+//
+// The skeleton calls them in that order (theme, then description) and counts
+// one setting applied for each call of `theme`; `whenChanged` counts those of
+// `apply`. Each hook is checked by a `static_assert` when the realiser is
+// registered (and when it is first used), whose message names the hook; the
+// compiler's note names the realiser.
 template <class Self, class KindType, class Made>
 class Realiser : public ControlRealiser {
   static_assert(std::derived_from<Made, QWidget> || std::derived_from<Made, QLayout> ||
@@ -95,14 +118,22 @@ class Realiser : public ControlRealiser {
                     "a list's places follow one another to the end: its slot comes last in "
                     "`places`");
     }
+    static_assert(DeclaresTheme<Self, Made>,
+                  "the realiser's `theme` is not declared public as "
+                  "`void theme(Made&, const Theme&) const`; a realiser that draws nothing "
+                  "from the theme leaves it out");
     return true;
   }
 
-  [[nodiscard]] Realisation create(const ControlHandle& handle,
+  // What a realiser that leaves the hook out has: nothing drawn from the theme.
+  void theme(Made& /*made*/, const Theme& /*theme*/) const {}
+
+  [[nodiscard]] Realisation create(const ControlHandle& handle, const Theme& worn,
                                    bool paintingGetsWidget) const final {
     static_assert(sound());
     auto connections = std::make_unique<QObject>();
     std::unique_ptr<Made> made = self().make(handle, *connections);
+    wear(*made, worn);
     self().apply(*made, nullptr, *handle.description().as<Kind>(), handle);
     if constexpr (std::derived_from<Made, Painting>) {
       return {std::move(connections), std::unique_ptr<Painting>(std::move(made)),
@@ -114,10 +145,13 @@ class Realiser : public ControlRealiser {
     }
   }
 
-  void update(const Realisation& realised, const Description* previous,
+  void update(const Realisation& realised, const Description& previous,
               const ControlHandle& handle) const final {
-    self().apply(typed(realised), previous == nullptr ? nullptr : previous->as<Kind>(),
-                 *handle.description().as<Kind>(), handle);
+    self().apply(typed(realised), previous.as<Kind>(), *handle.description().as<Kind>(), handle);
+  }
+
+  void applyTheme(const Realisation& realised, const Theme& worn) const final {
+    wear(typed(realised), worn);
   }
 
   [[nodiscard]] std::vector<const Description*> children(const Description& d) const final {
@@ -163,6 +197,22 @@ class Realiser : public ControlRealiser {
   friend Self;
 
   [[nodiscard]] const Self& self() const { return static_cast<const Self&>(*this); }
+
+  // Whether `Self` has a `theme` of its own, hiding the one above.
+  static constexpr bool themed() {
+    if constexpr (DeclaresTheme<Self, Made>) {
+      return !std::same_as<decltype(&Self::theme), decltype(&Realiser::theme)>;
+    } else {
+      return false;
+    }
+  }
+
+  void wear(Made& made, const Theme& worn) const {
+    if constexpr (themed()) {
+      self().theme(made, worn);
+      ++probe().settingsApplied;
+    }
+  }
 
   template <class S>
   static constexpr bool isList = detail::isListSlot<std::remove_cvref_t<S>, Kind>;

@@ -1,0 +1,71 @@
+"""A long paste from another program, on a real X server: what fits arrives, what
+does not is said, on screen beside the field and on the accessibility bus, and the
+field gives back by select all and copy exactly what it took."""
+
+import subprocess
+
+import harness
+from harness import wait_for
+
+harness.skip_unless("Xvfb", "xdotool", "xclip", modules=("pyatspi",))
+
+LIMIT = 32767
+PASTED = ("another program's text " * 2000)[:40000]
+MESSAGE = "Only 32,767 of the 40,000 characters fit in the field; 7,233 were left out."
+
+
+class LongPaste(harness.ProgramTestCase):
+    def setUp(self):
+        super().setUp()
+        self.heard = []
+        for kind in ("object:announcement", "object:property-change:accessible-description"):
+            self.bus.pyatspi.Registry.registerEventListener(self._record, kind)
+        self.addCleanup(self._forget)
+
+    def _record(self, event):
+        self.heard.append((event.type, event.source.path, str(event.any_data)))
+
+    def _forget(self):
+        self.bus.pyatspi.Registry.deregisterEventListener(
+            self._record, "object:announcement", "object:property-change:accessible-description")
+
+    def clipboard(self, text=None):
+        """Puts text on the display's clipboard as another program does (xclip stays
+        to serve it), or reads what the clipboard's owner gives."""
+        argv = ["xclip", "-selection", "clipboard"]
+        if text is None:
+            return subprocess.run(argv + ["-o"], env=self.session.env, check=True, capture_output=True,
+                                  timeout=harness.TIMEOUT).stdout.decode()
+        subprocess.run(argv + ["-i"], env=self.session.env, input=text.encode(), check=True,
+                       timeout=harness.TIMEOUT, stdout=subprocess.DEVNULL)
+
+    def test_what_does_not_fit_is_said(self):
+        self.clipboard(PASTED)
+        self.session.focus_window()
+        self.click(self.page.field)
+        wait_for(lambda: self.bus.pyatspi.STATE_FOCUSED in self.bus.states(self.page.field),
+                 "the field to take the keyboard", pump=self.bus.pump)
+        self.session.key("ctrl+v")
+        self.page.wait_field(PASTED[:LIMIT])
+
+        # Said to a screen reader: Qt's announcement, or (before Qt 6.8) the field's
+        # description for as long as the focus stays in it.
+        def said():
+            return [kind for kind, _, text in self.heard if text == MESSAGE]
+        wait_for(said, "the message on the accessibility bus", pump=self.bus.pump)
+        if "object:announcement" not in said():
+            self.assertEqual(self.bus.fresh(self.page.field).description, MESSAGE)
+
+        # Shown beside the field: a tool tip with the message.
+        def shown():
+            app = self.bus.fresh(self.page.app)
+            return [node for node in self.bus.walk(app)
+                    if node.getRole() == self.bus.pyatspi.ROLE_TOOL_TIP and node.name == MESSAGE]
+        wait_for(shown, "the message shown beside the field", pump=self.bus.pump)
+
+        self.session.key("ctrl+a", "ctrl+c")
+        wait_for(lambda: self.clipboard() == PASTED[:LIMIT], "the field's text on the clipboard")
+
+
+if __name__ == "__main__":
+    harness.main()
