@@ -45,8 +45,8 @@ class OverflowWatch final : public QObject {
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (std::optional<QString> text = offered(*event)) {
       _offer = Offer{*std::move(text), _field.text().size() - _field.selectedText().size()};
-      QMetaObject::invokeMethod(
-          this, [this] { _offer.reset(); }, Qt::QueuedConnection);
+      const auto forget = [this] { _offer.reset(); };
+      QMetaObject::invokeMethod(this, forget, Qt::QueuedConnection);
     }
     return false;
   }
