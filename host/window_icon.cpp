@@ -57,10 +57,11 @@ QIcon themeIconUpToLargestSize(const QIcon& themed) {
 
 void setApplicationIcon() {
   // Looked up in the icon theme by the desktop entry's name, as the desktop's
-  // launcher does, so that a user's icon theme (or an icon put in
-  // ~/.local/share/icons) restyles the window too; the built-in PNGs are decoded
-  // only when the theme has no such icon. PNGs rather than the SVG, so that each
-  // size is drawn crisp without loading an SVG renderer.
+  // launcher does. With desktop settings off, that theme is Qt's fallback, hicolor,
+  // where the package installs the icon, so an icon put in
+  // ~/.local/share/icons/hicolor restyles the window too; the built-in PNGs are
+  // decoded only when the theme has no such icon. PNGs rather than the SVG, so that
+  // each size is drawn crisp without loading an SVG renderer.
   const QIcon themed = QIcon::fromTheme(QGuiApplication::desktopFileName());
   const bool inTheme = !themed.isNull() && !themed.availableSizes().isEmpty();
   QGuiApplication::setWindowIcon(inTheme ? themeIconUpToLargestSize(themed) : builtInIcon());

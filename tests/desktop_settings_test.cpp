@@ -1,18 +1,48 @@
 // The formats that the desktop's reading settings come in, each read from data
 // written here as the desktops write it: GNOME's and Qt's font names, the XSETTINGS
 // property (in both byte orders, and cut short or malformed as a broken settings
-// manager might leave it), kdeglobals files and the settings portal's answer.
+// manager might leave it), kdeglobals files and the settings portal's answer; and,
+// on a display and bus of the test's own, the portal followed from before its first
+// answer, and the application's own font and caret following the desktop's.
 
+#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <vector>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/main.h"
+#include "child_process.h"
+#include "ui/qt/desktop/desktop_formats.h"
 #include "ui/qt/desktop/desktop_settings.h"
+#include "ui/qt/desktop/kde_source.h"
+#include "ui/qt/desktop/portal_source.h"
+#include "ui/qt/desktop/xsettings_source.h"
+#include "ui/qt/host.h"
 
 using ui::InterfaceFont;
 using ui::qt::DesktopSettings;
@@ -40,22 +70,29 @@ class DesktopSettingsTest : public QObject {
   void kdeBlinkRates();
   void whatThePortalSays();
   void portalGnomeGroupsOnlyOnGnomeLikeDesktops();
+  void portalChangeWhileAskedIsFollowed_data();
+  void portalChangeWhileAskedIsFollowed();
+  void theApplicationFollowsTheDesktop();
 };
 
 namespace {
 
+// A font as the desktop names it, in points.
 std::optional<InterfaceFont> font(const char* family, double points) {
-  return InterfaceFont{.family = family, .points = points};
+  return InterfaceFont{.family = family, .pixels = ui::pixelsFromPoints(points)};
+}
+std::optional<InterfaceFont> fontInPixels(const char* family, double pixels) {
+  return InterfaceFont{.family = family, .pixels = pixels};
 }
 
-// A font read, or none, as one comparable text: "DejaVu Serif 18pt".
+// A font read, or none, as one comparable text: "DejaVu Serif 24px".
 QString described(const std::optional<InterfaceFont>& font) {
   if (!font) {
     return QStringLiteral("none");
   }
-  return QStringLiteral("%1 %2pt")
+  return QStringLiteral("%1 %2px")
       .arg(QString::fromStdString(font->family))
-      .arg(font->points, 0, 'g', 17);
+      .arg(font->pixels, 0, 'g', 17);
 }
 
 // The XSETTINGS property as a settings manager writes it.
@@ -150,7 +187,7 @@ void DesktopSettingsTest::gnomeFontNames_data() {
       << "DejaVu Serif Semi-Bold Italic Condensed 18" << font("DejaVu Serif", 18);
   QTest::newRow("style words in any case") << "Noto Sans BOLD 10.5" << font("Noto Sans", 10.5);
   QTest::newRow("a list of families") << "Noto Sans,Sans 12" << font("Noto Sans", 12);
-  QTest::newRow("pixels") << "Sans 15px" << font("Sans", 11.25);
+  QTest::newRow("pixels") << "Sans 15px" << fontInPixels("Sans", 15);
   QTest::newRow("variations") << "Cantarell 11 @wght=300" << font("Cantarell", 11);
   QTest::newRow("spaces around") << "  Ubuntu   11 " << font("Ubuntu", 11);
   QTest::newRow("no size") << "Cantarell" << std::optional<InterfaceFont>{};
@@ -173,7 +210,8 @@ void DesktopSettingsTest::qtFontNames_data() {
   QTest::newRow("Plasma 6") << "DejaVu Serif,18,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
                             << font("DejaVu Serif", 18);
   QTest::newRow("Plasma 5") << "Noto Sans,10,-1,5,50,0,0,0,0,0" << font("Noto Sans", 10);
-  QTest::newRow("in pixels") << "Hack,-1,16,5,400,0,0,0,0,0,0,0,0,0,0,1" << font("Hack", 12);
+  QTest::newRow("in pixels") << "Hack,-1,16,5,400,0,0,0,0,0,0,0,0,0,0,1"
+                             << fontInPixels("Hack", 16);
   QTest::newRow("nothing") << "" << std::optional<InterfaceFont>{};
 }
 
@@ -315,7 +353,7 @@ void DesktopSettingsTest::kdeGlobalsUserBeforeSystem() {
                                    "[KDE]\n"
                                    "CursorBlinkRate=0\n");
   const DesktopSettings desktop = formats::fromKdeGlobals({user, system});
-  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 18pt"));
+  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 24px"));
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(0));
   QCOMPARE(formats::fromKdeGlobals({dir.filePath(QStringLiteral("none"))}), DesktopSettings{});
 }
@@ -360,10 +398,11 @@ QMap<QString, QVariantMap> gnomeOnWayland() {
 void DesktopSettingsTest::whatThePortalSays() {
   QMap<QString, QVariantMap> groups = gnomeOnWayland();
   DesktopSettings desktop = formats::fromPortal(groups, true);
-  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 18pt"));
+  QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 24px"));
   QCOMPARE(desktop.reading.textScale, 1.5);
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(1200));
-  QCOMPARE(desktop.iconTheme, std::optional<QString>(QStringLiteral("Papirus")));
+  QCOMPARE(formats::iconThemeFromPortal(groups, true),
+           std::optional<QString>(QStringLiteral("Papirus")));
   QVERIFY(!desktop.reading.highContrast);
 
   groups[QStringLiteral("org.gnome.desktop.interface")][QStringLiteral("cursor-blink")] = false;
@@ -388,8 +427,329 @@ void DesktopSettingsTest::portalGnomeGroupsOnlyOnGnomeLikeDesktops() {
   QVERIFY(!desktop.reading.font.has_value());
   QCOMPARE(desktop.reading.textScale, 1.0);
   QVERIFY(!desktop.cursorFlashTime.has_value());
-  QVERIFY(!desktop.iconTheme.has_value());
+  QVERIFY(!formats::iconThemeFromPortal(gnomeOnWayland(), false).has_value());
 }
 
-QTEST_APPLESS_MAIN(DesktopSettingsTest)
+namespace {
+
+// A program that the test starts and stops, which may say on a pipe of its own where
+// it can be reached (dbus-daemon its address, Xvfb its display's number): "FD" in
+// its arguments is the pipe's end.
+class Spawned {
+ public:
+  explicit Spawned(std::vector<QByteArray> arguments) {
+    std::array<int, 2> pipe{};
+    if (::pipe(pipe.data()) != 0) {
+      return;
+    }
+    const bool tells = std::ranges::any_of(
+        arguments, [](const QByteArray& argument) { return argument.contains("FD"); });
+    for (QByteArray& argument : arguments) {
+      argument.replace("FD", QByteArray::number(pipe[1]));
+    }
+    _pid = ::fork();
+    if (_pid == 0) {
+      ::close(pipe[0]);
+      if (!tells) {
+        ::close(pipe[1]);
+      }
+      std::vector<char*> argv;
+      argv.reserve(arguments.size() + 1);
+      for (QByteArray& argument : arguments) {
+        argv.push_back(argument.data());
+      }
+      argv.push_back(nullptr);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execvp(argv.front(), argv.data());
+      ::_exit(127);
+    }
+    ::close(pipe[1]);
+    // Its one line, within ten seconds.
+    std::array<char, 256> buffer{};
+    pollfd ready{.fd = pipe[0], .events = POLLIN, .revents = 0};
+    while (tells && !_said.contains('\n') && ::poll(&ready, 1, 10000) > 0) {
+      const ssize_t n = ::read(pipe[0], buffer.data(), buffer.size());
+      if (n <= 0) {
+        break;
+      }
+      _said.append(buffer.data(), n);
+    }
+    ::close(pipe[0]);
+    _said = _said.trimmed();
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  ~Spawned() {
+    if (_pid > 0) {
+      ::kill(_pid, SIGTERM);
+      ::waitpid(_pid, nullptr, 0);
+    }
+  }
+
+  [[nodiscard]] QByteArray said() const { return _said; }
+
+ private:
+  pid_t _pid = -1;
+  QByteArray _said;
+};
+
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+
+// The settings portal, in a process of its own so that it answers while the
+// reader waits: the user turns on higher contrast just after the reader has first
+// asked, so that the change is sent before the answer, which still says the
+// contrast that was. The first answer may take `firstAnswerAfter` ms, as a
+// portal's that is still starting does. Each answer is told on `answers`.
+class ChangingPortal final : public QDBusVirtualObject {
+ public:
+  ChangingPortal(int firstAnswerAfter, int answers)
+      : _firstAnswerAfter(firstAnswerAfter), _answers(answers) {}
+
+  [[nodiscard]] QString introspect(const QString& /*path*/) const override { return {}; }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QLatin1StringView("ReadAll")) {
+      return false;
+    }
+    if (_asked++ == 0) {
+      QDBusMessage change =
+          QDBusMessage::createSignal(portalPath, portalSettings, QStringLiteral("SettingChanged"));
+      change << appearance << QStringLiteral("contrast") << QVariant::fromValue(QDBusVariant(1U));
+      connection.send(change);
+      QThread::msleep(static_cast<unsigned long>(_firstAnswerAfter));
+    }
+    const QMap<QString, QVariantMap> before{{appearance, {{QStringLiteral("contrast"), 0U}}}};
+    connection.send(message.createReply(QVariant::fromValue(before)));
+    connection.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    // The answer has left: the bus answered a call sent after it.
+    return ::write(_answers, "a", 1) == 1;
+  }
+
+ private:
+  int _firstAnswerAfter;
+  int _answers;
+  int _asked = 0;
+};
+
+// That portal on the bus at `address`, in a child process; gone with this.
+class PortalProcess {
+ public:
+  PortalProcess(const QByteArray& address, int firstAnswerAfter, int answers) {
+    std::array<int, 2> ready{};
+    if (::pipe(ready.data()) != 0) {
+      return;
+    }
+    _pid = ::fork();
+    if (_pid == 0) {
+      ::close(ready[0]);
+      qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+      int argc = 1;
+      std::array<char, 8> name{"portal"};
+      std::array<char*, 2> argv{name.data(), nullptr};
+      const QCoreApplication application(argc, argv.data());
+      qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+      ChangingPortal portal(firstAnswerAfter, answers);
+      QDBusConnection bus = QDBusConnection::sessionBus();
+      if (bus.registerVirtualObject(portalPath, &portal) &&
+          bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")) &&
+          ::write(ready[1], "r", 1) == 1) {
+        QCoreApplication::exec();
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    pollfd poll{.fd = ready[0], .events = POLLIN, .revents = 0};
+    char said = 0;
+    _ready = ::poll(&poll, 1, 10000) > 0 && ::read(ready[0], &said, 1) == 1;
+    ::close(ready[0]);
+  }
+  PortalProcess(const PortalProcess&) = delete;
+  PortalProcess& operator=(const PortalProcess&) = delete;
+  ~PortalProcess() {
+    if (_pid > 0) {
+      ::kill(_pid, SIGKILL);
+      ::waitpid(_pid, nullptr, 0);
+    }
+  }
+
+  [[nodiscard]] bool ready() const { return _ready; }
+
+ private:
+  pid_t _pid = -1;
+  bool _ready = false;
+};
+
+}  // namespace
+
+// A setting changed between the reader's question and the portal's answer is
+// followed, and the answer, older than the change, does not undo it: an answer that
+// comes while the reader waits, and one that comes after it gave up waiting (and
+// asked again). On X11 under GNOME, where the portal gives the contrast.
+void DesktopSettingsTest::portalChangeWhileAskedIsFollowed_data() {
+  QTest::addColumn<int>("firstAnswerAfter");
+  QTest::addColumn<int>("answers");
+  QTest::newRow("answered at once") << 0 << 1;
+  QTest::newRow("answered after the reader stopped waiting") << 2000 << 2;
+}
+
+void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
+  QFETCH(int, firstAnswerAfter);
+  QFETCH(int, answers);
+  for (const char* program : {"dbus-daemon", "Xvfb"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+    }
+  }
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  // A bus that starts no services: the portal is the test's.
+  const QString config =
+      writeFile(dir, QStringLiteral("bus.conf"),
+                "<busconfig><type>session</type><listen>unix:tmpdir=" + dir.path().toUtf8() +
+                    "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                    "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
+  const Spawned bus(
+      {"dbus-daemon", "--config-file=" + config.toUtf8(), "--nofork", "--print-address=FD"});
+  const Spawned display(
+      {"Xvfb", "-displayfd", "FD", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"});
+  QVERIFY2(!bus.said().isEmpty(), "dbus-daemon did not start");
+  QVERIFY2(!display.said().isEmpty(), "Xvfb did not start");
+
+  std::array<int, 2> answered{};
+  QVERIFY(::pipe(answered.data()) == 0);
+  const PortalProcess portal(bus.said(), firstAnswerAfter, answered[1]);
+  ::close(answered[1]);
+  QVERIFY2(portal.ready(), "the portal could not be put on the bus");
+
+  // The reader in a program of its own too (this one, started anew), on that bus and
+  // display: nothing of the portal's, nor of what the other tests did, is in it.
+  const ChildEnd end = runInChild([&] {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.said());
+    qputenv("DISPLAY", ":" + display.said());
+    qputenv("CORVALE_PORTAL_ANSWERS", QByteArray::number(answers));
+    qputenv("CORVALE_PORTAL_ANSWERS_FD", QByteArray::number(answered[0]));
+    ::execl("/proc/self/exe", "desktop_settings_test", nullptr);
+  });
+  ::close(answered[0]);
+  QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
+}
+
+// Where the desktop names its font and turns the caret's blink off, Qt's own texts
+// (the tooltip, the field's context menu) take that font at the size the page's
+// text is read at, and the caret stays steady: the host on X11, with GNOME's
+// settings daemon serving them as XSETTINGS.
+void DesktopSettingsTest::theApplicationFollowsTheDesktop() {
+  for (const char* program : {"xsettingsd", "Xvfb"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+    }
+  }
+  const QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString config = writeFile(dir, QStringLiteral("xsettingsd.conf"),
+                                   "Gtk/FontName \"DejaVu Serif 18\"\nNet/CursorBlink 0\n");
+  const Spawned display(
+      {"Xvfb", "-displayfd", "FD", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
+  QVERIFY2(!display.said().isEmpty(), "Xvfb did not start");
+  const Spawned daemon(
+      {"env", "DISPLAY=:" + display.said(), "xsettingsd", "--config", config.toUtf8()});
+  const ChildEnd end = runInChild([&] {
+    qputenv("DISPLAY", ":" + display.said());
+    qputenv("CORVALE_FOLLOW_THE_DESKTOP", "1");
+    ::execl("/proc/self/exe", "desktop_settings_test", nullptr);
+  });
+  QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
+}
+
+namespace {
+
+// The program for theApplicationFollowsTheDesktop: the host, with the page, on X11
+// under GNOME, with no session bus. The settings daemon may come after the first
+// frame, and is followed then.
+int followTheDesktop() {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+  qunsetenv("QT_QPA_PLATFORMTHEME");
+  QGuiApplication::setDesktopSettingsAware(false);
+  int argc = 1;
+  std::array<char, 5> name{"host"};
+  std::array<char*, 2> argv{name.data(), nullptr};
+  ui::qt::Host host(argc, argv.data());
+  host.start(app::MyApp{});
+  const auto followed = [] {
+    const QFontInfo tooltip(QApplication::font("QTipLabel"));
+    return tooltip.family() == QLatin1StringView("DejaVu Serif") && tooltip.pixelSize() == 24 &&
+           QGuiApplication::styleHints()->cursorFlashTime() == 0;
+  };
+  if (!QTest::qWaitFor(followed, 5000)) {
+    const QFontInfo tooltip(QApplication::font("QTipLabel"));
+    std::fprintf(stderr, "Qt's tooltip is in %s at %d px, the caret's cycle %d ms\n",
+                 qPrintable(tooltip.family()), tooltip.pixelSize(),
+                 QGuiApplication::styleHints()->cursorFlashTime());
+    return 1;
+  }
+  // Qt 6.8 asks the (here absent) portal for its version as the application starts,
+  // and the watcher of that call is deleted only once its answer has been taken in
+  // the event loop: ending before that would leave it for LeakSanitizer to report.
+  QTest::qWait(100);
+  return 0;
+}
+
+// The reader's program for portalChangeWhileAskedIsFollowed: the settings at first,
+// and then as they are once the portal has given every answer it is to give. Fails
+// if the contrast changed while the portal was asked is not followed.
+int followTheChangingPortal() {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+  qunsetenv("QT_QPA_PLATFORMTHEME");
+  const int answers = qEnvironmentVariableIntValue("CORVALE_PORTAL_ANSWERS");
+  const int answered = qEnvironmentVariableIntValue("CORVALE_PORTAL_ANSWERS_FD");
+  QGuiApplication::setDesktopSettingsAware(false);
+  int argc = 1;
+  std::array<char, 8> name{"reader"};
+  std::array<char*, 2> argv{name.data(), nullptr};
+  const QGuiApplication application(argc, argv.data());
+  ui::qt::DesktopSettingsReader reader;
+  bool highContrast = false;
+  QObject::connect(&reader, &ui::qt::DesktopSettingsReader::changed, &reader,
+                   [&](const DesktopSettings& now) { highContrast = now.reading.highContrast; });
+  highContrast = reader.waitForSettings().reading.highContrast;
+  // Every answer taken, and nothing later takes the change back.
+  int told = 0;
+  (void)QTest::qWaitFor(
+      [&] {
+        pollfd poll{.fd = answered, .events = POLLIN, .revents = 0};
+        char answer = 0;
+        while (::poll(&poll, 1, 0) > 0 && ::read(answered, &answer, 1) == 1) {
+          ++told;
+        }
+        return told >= answers;
+      },
+      5000);
+  QTest::qWait(200);
+  if (!highContrast) {
+    std::fputs("the contrast changed while the portal was asked is not followed\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsSet("CORVALE_PORTAL_ANSWERS")) {
+    return followTheChangingPortal();
+  }
+  if (qEnvironmentVariableIsSet("CORVALE_FOLLOW_THE_DESKTOP")) {
+    return followTheDesktop();
+  }
+  DesktopSettingsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "desktop_settings_test.moc"

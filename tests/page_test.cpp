@@ -658,7 +658,7 @@ void PageTest::pageIsEnglishLeftToRight() {
 namespace {
 
 ui::ReadingSettings serif18() {
-  return ui::ReadingSettings{.font = ui::InterfaceFont{.family = "DejaVu Serif", .points = 18}};
+  return ui::ReadingSettings{.font = ui::InterfaceFont{.family = "DejaVu Serif", .pixels = 24}};
 }
 
 // The page's texts as Qt resolves their fonts on the widgets: pixel size and face.
@@ -731,8 +731,12 @@ void PageTest::changedReadingSettingsKeepWhatWasTyped() {
   before.field->setCursorPosition(4);
 
   for (const ui::ReadingSettings& reading : {serif18(), ui::ReadingSettings{}}) {
+    const std::uint64_t themed = ui::probe().themesForReading;
     tree.setReading(reading);
     Page::nextFrame();
+    // One theme worked out for the change, which the shell and all below it share;
+    // none where nothing is set.
+    QCOMPARE(ui::probe().themesForReading - themed, reading == ui::ReadingSettings{} ? 0U : 1U);
     const Page after = Page::find(tree.window());
     QVERIFY2(after, qPrintable(after.error));
     QCOMPARE(after.field, before.field);

@@ -98,7 +98,8 @@ double neededFor(const ui::TextStyle& style, const Level& level = levelAA) {
 }
 
 ui::ReadingSettings font(const char* family, double points) {
-  return ui::ReadingSettings{.font = ui::InterfaceFont{.family = family, .points = points}};
+  return ui::ReadingSettings{
+      .font = ui::InterfaceFont{.family = family, .pixels = ui::pixelsFromPoints(points)}};
 }
 
 // What a user may set: nothing, a small or a large interface font, Large Text,

@@ -18,6 +18,8 @@ struct Probe {
   // Walks of a window in reading order, which thread its focus chain and order
   // the children that a screen reader lists.
   std::uint64_t readingOrderWalks = 0;
+  // Themes worked out anew for the user's reading settings (Theme::forReading).
+  std::uint64_t themesForReading = 0;
 };
 
 Probe& probe();

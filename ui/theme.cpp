@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "ui/probe.h"
+
 namespace ui {
 
 namespace {
@@ -142,14 +144,32 @@ void deriveColours(Theme& theme, const ColourFamily& family, const Minimums& lev
   theme.onSelection = theme.onPrimary;
 }
 
-// Logical pixels to the point at the 96 px to the inch that Qt and GTK lay text out by.
-constexpr double pixelsPerPoint = 96.0 / 72.0;
-
 int scaledSize(double pixels) {
   return std::max(1, static_cast<int>(std::lround(pixels)));
 }
 
 }  // namespace
+
+bool isSize(double value) {
+  return std::isfinite(value) && value > 0;
+}
+
+double pixelsFromPoints(double points) {
+  return points * 96.0 / 72.0;
+}
+
+const InterfaceFont* ReadingSettings::fontToReadBy() const {
+  return font && isSize(font->pixels) ? &*font : nullptr;
+}
+
+std::optional<int> ReadingSettings::textPixels(double designedPixels) const {
+  const InterfaceFont* interface = fontToReadBy();
+  const double scale = isSize(textScale) ? textScale : 1.0;
+  if (interface == nullptr && (scale == 1.0 || !isSize(designedPixels))) {
+    return std::nullopt;
+  }
+  return scaledSize((interface != nullptr ? interface->pixels : designedPixels) * scale);
+}
 
 double contrastRatio(Colour a, Colour b) {
   double la = a.luminance();
@@ -199,24 +219,18 @@ Theme Theme::fromPrimaryFamily(const ColourFamily& family) {
 }
 
 Theme Theme::forReading(const ReadingSettings& reading) const {
-  const bool fontGiven =
-      reading.font && std::isfinite(reading.font->points) && reading.font->points > 0;
-  const double scale =
-      std::isfinite(reading.textScale) && reading.textScale > 0 ? reading.textScale : 1.0;
+  ++probe().themesForReading;
   Theme theme = *this;
-  if (fontGiven || scale != 1.0) {
-    const int body = scaledSize((fontGiven ? reading.font->points * pixelsPerPoint
-                                           : static_cast<double>(text.body.pixelSize)) *
-                                scale);
-    const double factor = static_cast<double>(body) / text.body.pixelSize;
-    theme.text.body.pixelSize = body;
+  if (const std::optional<int> body = reading.textPixels(text.body.pixelSize)) {
+    const double factor = static_cast<double>(*body) / text.body.pixelSize;
+    theme.text.body.pixelSize = *body;
     theme.text.topBarTitle.pixelSize = scaledSize(text.topBarTitle.pixelSize * factor);
     theme.text.mediumHeadline.pixelSize = scaledSize(text.mediumHeadline.pixelSize * factor);
   }
-  if (fontGiven) {
+  if (const InterfaceFont* font = reading.fontToReadBy()) {
     for (TextStyle* style :
          {&theme.text.body, &theme.text.topBarTitle, &theme.text.mediumHeadline}) {
-      style->family = reading.font->family;
+      style->family = font->family;
     }
   }
   const Minimums& level = reading.highContrast ? levelAAA : levelAA;

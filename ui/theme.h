@@ -61,11 +61,19 @@ struct TextStyles {
   friend bool operator==(const TextStyles&, const TextStyles&) = default;
 };
 
-// A font as the desktop names it for its interface: a family and a size in points
-// (at 96 logical pixels to the inch, 4/3 px to the point).
+// Whether a number that the desktop gives can be a size or a scale: finite and
+// above zero. Anything else is taken as not set.
+[[nodiscard]] bool isSize(double value);
+
+// A size in points as logical pixels, at the 96 px to the inch that Qt and GTK lay
+// text out by (4/3 px to the point). Desktops name their fonts in points; the page
+// measures everything in logical pixels.
+[[nodiscard]] double pixelsFromPoints(double points);
+
+// A font as the desktop names it for its interface: a family and its size.
 struct InterfaceFont {
   std::string family;
-  double points = 0;
+  double pixels = 0;  // logical pixels
 
   friend bool operator==(const InterfaceFont&, const InterfaceFont&) = default;
 };
@@ -78,6 +86,15 @@ struct ReadingSettings {
   // on Wayland; on X11 it arrives as the display's resolution and scales everything).
   double textScale = 1.0;
   bool highContrast = false;
+
+  // The interface font, where its size is one (isSize); none otherwise.
+  [[nodiscard]] const InterfaceFont* fontToReadBy() const;
+  // The size at which text designed at `designedPixels` is read, where these
+  // settings change it: the interface font's size where there is one, times the
+  // text scale (where it is one); in whole logical pixels, at least 1. None where
+  // neither is set. The theme's body text and the application's font both take
+  // their size from here.
+  [[nodiscard]] std::optional<int> textPixels(double designedPixels) const;
 
   friend bool operator==(const ReadingSettings&, const ReadingSettings&) = default;
 };
@@ -122,8 +139,8 @@ struct Theme {
 
   [[nodiscard]] static Theme fromPrimaryFamily(const ColourFamily& family);
 
-  // This theme as the user's reading settings ask for it: the body text in the
-  // desktop's interface font at its size (times the text scale), the other styles in
+  // This theme as the user's reading settings ask for it: the body text at the
+  // size that they read it at (ReadingSettings::textPixels), the other styles in
   // the same face, keeping their proportion to the body and their weights; with high
   // contrast, every colour derived anew from the primary family for AAA. The
   // default settings give this theme unchanged. Colours never get lighter for larger

@@ -205,9 +205,12 @@ class XSession(Session):
     def __init__(self):
         super().__init__()
         # No window manager: the program's window sits at the screen's origin,
-        # exactly where it asks to be.
+        # exactly where it asks to be. No autorepeat (-r): on a loaded machine the
+        # release of a key that XTest pressed can come late enough for the server to
+        # repeat it, which a person's short press never does (an accent repeated
+        # into an input method's engine undoes itself).
         server, self.display = start_x_server(
-            "-dpi", "96", screen="%dx%dx24" % self.SCREEN, timeout=TIMEOUT,
+            "-dpi", "96", "-r", screen="%dx%dx24" % self.SCREEN, timeout=TIMEOUT,
             start_new_session=True, preexec_fn=_end_with_parent)
         if server is None:
             raise AssertionError("Xvfb did not start or did not report its display")

@@ -8,10 +8,14 @@
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QWidget>
+#include <optional>
 
 #include "ui/qt/controls/roles.h"
+#include "ui/qt/desktop/desktop_formats.h"
 #include "ui/qt/desktop/desktop_settings.h"
+#include "ui/qt/desktop/portal_source.h"
 #include "ui/qt/tree/element_tree.h"
+#include "ui/theme.h"
 
 namespace ui::qt {
 
@@ -46,6 +50,10 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
   _desktop = std::make_unique<DesktopSettingsReader>();
   QObject::connect(_desktop.get(), &DesktopSettingsReader::changed, _desktop.get(),
                    [this](const DesktopSettings& desktop) { follow(desktop); });
+  if (const PortalSource* portal = _desktop->portal()) {
+    QObject::connect(portal, &PortalSource::iconThemeChanged, _desktop.get(),
+                     [this] { followIconTheme(); });
+  }
   installStarter(this);
 }
 
@@ -64,8 +72,9 @@ Host::~Host() {
 void Host::start(const Description& root) {
   // Not settled here: `start` may run inside an event of a widget that is going.
   _tree.reset();
-  const DesktopSettings desktop = _desktop->settings();
+  const DesktopSettings desktop = _desktop->waitForSettings();
   follow(desktop);
+  followIconTheme();
   _tree = std::make_unique<ElementTree>(root, static_cast<ProcessSettings*>(this), desktop.reading);
   if (QWidget* window = _tree->window()) {
     window->show();
@@ -89,32 +98,39 @@ void Host::dropTree() {
 
 // The desktop's interface font becomes the application's too, at the size the text
 // is read at, so that what Qt draws by itself (the tooltip, the field's context
-// menu) follows it as the page does; a steady or slower caret likewise. So does the
-// icon theme, before the window is shown: Qt's GNOME title bar on Wayland looks for
-// its buttons in that theme first; under the name that Qt falls back to where no
-// desktop theme names one (hicolor, which has none of them), it searches hicolor's
-// hundreds of folders twice for each button before it comes to Adwaita.
+// menu) follows it as the page does; a steady or slower caret likewise.
 void Host::follow(const DesktopSettings& settings) {
+  const ReadingSettings& reading = settings.reading;
   QFont font = _ownFont;
-  const auto& desktopFont = settings.reading.font;
-  if (desktopFont) {
+  if (const InterfaceFont* desktopFont = reading.fontToReadBy()) {
     font.setFamily(QString::fromStdString(desktopFont->family));
   }
-  const double points = desktopFont ? desktopFont->points : _ownFont.pointSizeF();
-  if (points > 0) {
-    font.setPointSizeF(points * settings.reading.textScale);
+  if (const std::optional<int> pixels = reading.textPixels(desktop_formats::pixelsOf(_ownFont))) {
+    font.setPixelSize(*pixels);
   }
   if (font != QGuiApplication::font()) {
     QGuiApplication::setFont(font);
   }
   QGuiApplication::styleHints()->setCursorFlashTime(
       settings.cursorFlashTime.value_or(_ownFlashTime));
-  if (const QString icons = settings.iconTheme.value_or(_ownIconTheme);
-      icons != QIcon::themeName()) {
-    QIcon::setThemeName(icons);
-  }
   if (_tree) {
-    _tree->setReading(settings.reading);
+    _tree->setReading(reading);
+  }
+}
+
+// The icon theme that the desktop names, before the window is shown: Qt's GNOME
+// title bar on Wayland looks for its buttons in that theme first; under the name
+// that Qt falls back to where no desktop theme names one (hicolor, which has none of
+// them), it searches hicolor's hundreds of folders twice for each button before it
+// comes to Adwaita. Only the settings portal names one, where it leads (GNOME-like
+// Wayland); elsewhere Qt's own name stays (hicolor with desktop settings off, a
+// named platform theme's own with them on).
+void Host::followIconTheme() {
+  const PortalSource* portal = _desktop->portal();
+  const QString icons =
+      (portal != nullptr ? portal->iconTheme() : std::nullopt).value_or(_ownIconTheme);
+  if (icons != QIcon::themeName()) {
+    QIcon::setThemeName(icons);
   }
 }
 

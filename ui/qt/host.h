@@ -25,9 +25,10 @@ struct HostSettings {
 // The Qt application, the window that `start` fills, and the event loop. Makes
 // the settings that belong to the whole process: the application's display name,
 // its locale and text direction (as the root's shell describes them), the
-// accessibility roles of the layer's widgets, and what the user set on the desktop
-// to read by (the application's font and the caret's blink; the reading settings
-// reach the tree, where the theme follows them). One per process at a time;
+// accessibility roles of the layer's widgets, what the user set on the desktop to
+// read by (the application's font and the caret's blink; the reading settings
+// reach the tree, where the theme follows them), and the icon theme that the
+// desktop names, for the title bar that Qt draws. One per process at a time;
 // `ui::start` reaches the newest one while it exists.
 class Host final : private ProcessSettings, private Starter {
  public:
@@ -51,6 +52,7 @@ class Host final : private ProcessSettings, private Starter {
   // Drops the tree, and the widgets that it queued for deletion with it.
   void dropTree();
   void follow(const DesktopSettings& settings);
+  void followIconTheme();
 
   std::unique_ptr<QApplication> _ownedApplication;
   std::unique_ptr<DesktopSettingsReader> _desktop;

@@ -108,11 +108,11 @@ class ApplicationShellRealiser final
   // brought up to date for nothing.
   [[nodiscard]] BuildContext contextBelow(const Description& d,
                                           const BuildContext& context) const override {
-    Theme theme = d.as<ApplicationShell>()->theme.forReading(context.reading());
-    if (theme == context.theme()) {
+    std::shared_ptr<const Theme> theme = context.themeForReading(d.as<ApplicationShell>()->theme);
+    if (theme.get() == &context.theme() || *theme == context.theme()) {
       return context;
     }
-    return context.withTheme(std::make_shared<const Theme>(std::move(theme)));
+    return context.withTheme(std::move(theme));
   }
 
  private:

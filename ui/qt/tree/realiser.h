@@ -57,8 +57,8 @@ concept DeclaresPlaces = detail::slotsOf<std::remove_cvref_t<decltype(R::places)
 // than through an alias as above: explaining a private hook through an alias
 // sends GCC 12 into endless substitution.
 template <class R, class Made>
-concept DeclaresTheme = requires(const R& realiser, Made& made, const Theme& theme) {
-  { std::invoke(&R::theme, realiser, made, theme) } -> std::same_as<void>;
+concept DeclaresTheme = requires(decltype(&R::theme) hook, const R& r, Made& m, const Theme& t) {
+  { std::invoke(hook, r, m, t) } -> std::same_as<void>;
 };
 
 // The skeleton that every realiser shares, given the realiser itself (`Self`),

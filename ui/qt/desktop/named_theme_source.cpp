@@ -1,0 +1,14 @@
+#include "ui/qt/desktop/named_theme_source.h"
+
+#include <QFontDatabase>
+
+#include "ui/qt/desktop/desktop_formats.h"
+
+namespace ui::qt {
+
+NamedThemeSource::NamedThemeSource() {
+  _now.reading.font =
+      desktop_formats::fontFromQFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+}
+
+}  // namespace ui::qt
