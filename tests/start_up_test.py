@@ -38,8 +38,13 @@ def check(condition, message):
         failures.append(message)
 
 
-def bus_launchers_on(display):
-    """The dbus-launch processes that serve `display`."""
+def bus_launchers_on(display, runtime):
+    """The dbus-launch processes that serve `display` for the program started with
+    the runtime folder `runtime`. A launcher has the environment of the program that
+    started it; the runtime folder tells this case's program from any other's on a
+    display of the same name (another X server's, in another root on this machine,
+    whose processes /proc shows too)."""
+    wanted = {("DISPLAY=%s" % display).encode(), ("XDG_RUNTIME_DIR=%s" % runtime).encode()}
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
@@ -47,7 +52,7 @@ def bus_launchers_on(display):
                 if comm.read().strip() != "dbus-launch":
                     continue
             with open("/proc/%s/environ" % pid, "rb") as environ:
-                if ("DISPLAY=%s" % display).encode() in environ.read().split(b"\0"):
+                if wanted <= set(environ.read().split(b"\0")):
                     found.append(int(pid))
         except OSError:
             continue
@@ -85,13 +90,13 @@ def run_case(program, settings, root_property=None):
             print("FAIL: the window never appeared")
             sys.exit(1)
         libraries = mapped_libraries(process.pid)
-        launchers = bus_launchers_on(display)
+        launchers = bus_launchers_on(display, runtime)
         if not launchers and root_property is not None:
             # dbus-launch starts in parallel with the window; give it time to show.
             deadline = time.monotonic() + 5
             while not launchers and time.monotonic() < deadline:
                 time.sleep(0.05)
-                launchers = bus_launchers_on(display)
+                launchers = bus_launchers_on(display, runtime)
         return libraries, launchers
     finally:
         if process is not None:
@@ -99,7 +104,7 @@ def run_case(program, settings, root_property=None):
             process.wait()
         stop_x_server(server)  # an autolaunched bus ends with its X server...
         deadline = time.monotonic() + 5
-        while bus_launchers_on(display) and time.monotonic() < deadline:
+        while bus_launchers_on(display, runtime) and time.monotonic() < deadline:
             time.sleep(0.05)  # ...and is gone before the display's number is used again
         shutil.rmtree(runtime, ignore_errors=True)
 

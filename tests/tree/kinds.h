@@ -59,16 +59,21 @@ struct Row;
 // The name of a node's kind, as its row gives it.
 QString nameOf(const Node& node);
 
+// Each requires-expression's parameters fit on its first line: where they do not,
+// clang-format 14 and 19 lay the expression out differently.
 template <class Kind>
-concept KindRow = requires(Scene& scene, Chance& chance, NodeOf<Kind>& node, const Kind& d,
-                           Surveyor& surveyor, const ui::BuildContext& context, const At& at,
-                           Place& place) {
+concept RowSurveys = requires(Surveyor& surveyor, const Kind& d, const At& at, Place& place) {
+  Row<Kind>::survey(surveyor, d, std::declval<const ui::BuildContext&>(), at, place);
+};
+
+template <class Kind>
+concept KindRow = requires(Scene& scene, Chance& chance, NodeOf<Kind>& node) {
   { Row<Kind>::name } -> std::convertible_to<const char*>;
   { Row<Kind>::odds } -> std::convertible_to<std::size_t>;
   { Row<Kind>::leafOdds } -> std::convertible_to<std::size_t>;
   { Row<Kind>::describe(scene, node) } -> std::same_as<Description>;
   { Row<Kind>::make(chance, 0) } -> std::same_as<NodeOf<Kind>>;
-  Row<Kind>::survey(surveyor, d, context, at, place);
+  requires RowSurveys<Kind>;
 };
 
 template <class Kind>
