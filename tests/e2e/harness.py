@@ -271,8 +271,8 @@ class XSession(Session):
         """Moves the pointer to the screen's far corner, off the program's window."""
         self.move(self.SCREEN[0] - 1, self.SCREEN[1] - 1)
 
-    def key(self, *keys):
-        self.xdotool("key", "--delay", 30, *keys)
+    def key(self, *keys, delay_ms=30):
+        self.xdotool("key", "--delay", delay_ms, *keys)
 
     def type(self, text):
         self.xdotool("type", "--delay", 30, text)

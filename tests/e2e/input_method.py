@@ -26,6 +26,11 @@ from harness import TIMEOUT, read_log, wait_for
 # The keys a person types for "áè ño" with latin-post, and what they leave: the
 # accents join the letters before them, and the last letter waits for its own.
 KEYS = ("a", "apostrophe", "e", "grave", "space", "n", "asciitilde", "o")
+# The time between two keys: a person's pace. Qt's IBus plugin asks the engine about
+# each key over the bus and lets a key that the engine leaves go on when the answer
+# comes, which can pass the text that the engine committed for the key before it
+# ("á èñ" for "áè ñ") when keys come faster than a loaded machine answers.
+PACE_MS = 150
 COMMITTED = "áè ñ"
 PREEDIT = "o"
 # The accent that joins the waiting letter, and a space that ends the letter

@@ -170,7 +170,7 @@ class IBusOnMutter(Typing, harness.unittest.TestCase):
         return self.session.screenshot()
 
     def keys(self, *keys):
-        self.session.key(*keys)
+        self.session.key(*keys, delay_ms=input_method.PACE_MS)
 
     def cursor_rectangles(self):
         # IBus says whether it was given a place on the screen or in the window.
@@ -319,7 +319,7 @@ class SwaySession(harness.Session):
         return node["rect"]["x"] + node["window_rect"]["x"], node["rect"]["y"] + node["window_rect"]["y"]
 
     def type_keys(self, *keys):
-        argv = ["wtype", "-d", "30"]
+        argv = ["wtype", "-d", str(input_method.PACE_MS)]
         for key in keys:
             *modifiers, name = key.split("+")
             for modifier in modifiers:

@@ -43,7 +43,7 @@ class Typing:
         super().tearDownClass()
 
     def keys(self, *keys):
-        self.session.key(*keys)
+        self.session.key(*keys, delay_ms=input_method.PACE_MS)
 
     def focus_field(self):
         self.session.focus_window()
@@ -107,7 +107,8 @@ class Typing:
                         % (what, (x, y, width, height), top, bottom))
 
     def copied(self):
-        return self.session.x("xclip", "-selection", "clipboard", "-o")
+        # Nothing until the copy has been made: xclip fails while no one owns it.
+        return self.session.x("xclip", "-selection", "clipboard", "-o", check=False)
 
     def test_types_accents_and_keeps_the_waiting_letter_across_presses(self):
         self.focus_field()
