@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QStyleFactory>
 #include <QTest>
 #include <fstream>
 #include <limits>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "offscreen_benchmarks.h"
 #include "ui/qt/tree/element_tree.h"
 
 namespace {
@@ -146,16 +146,5 @@ BENCHMARK(keyAfterPaste)->Apply(lengths);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runOffscreenBenchmarks(argc, argv);
 }

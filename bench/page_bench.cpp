@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QStyleFactory>
 #include <QWidget>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +16,7 @@
 
 #include "app/main.h"
 #include "baseline/window.h"
+#include "offscreen_benchmarks.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/probe.h"
@@ -162,17 +162,5 @@ BENCHMARK(millionPresses)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Offscreen unless the caller chose a platform: no display is needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runOffscreenBenchmarks(argc, argv);
 }

@@ -417,6 +417,45 @@ def read_log(path):
         return ""
 
 
+class SwaySession(Session):
+    """sway's headless compositor, which decorates windows itself, with one output
+    at `scale`.
+
+    sway refuses to run as root; as root, it runs as nobody, in a runtime
+    directory of its own that the program reaches by the socket's full path."""
+
+    def __init__(self, scale=1):
+        super().__init__()
+        self.sway_dir = tempfile.mkdtemp(prefix="corvale-sway-")
+        config = os.path.join(self.sway_dir, "config")
+        with open(config, "w") as out:
+            out.write("xwayland disable\n" + ("output * scale %d\n" % scale if scale != 1 else ""))
+        command = ["sway", "--config", config]
+        if os.geteuid() == 0:
+            os.chown(self.sway_dir, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        env = dict(self.env, XDG_RUNTIME_DIR=self.sway_dir, HOME=self.sway_dir,
+                   WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.log = os.path.join(self.root, "sway.log")
+        with open(self.log, "w") as log:
+            self.sway = self._spawn(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+
+        def sockets():
+            if self.sway.poll() is not None:
+                raise AssertionError("sway exited with %s:\n%s" % (self.sway.returncode, read_log(self.log)))
+            names = os.listdir(self.sway_dir)
+            wayland = [name for name in names if name.startswith("wayland-") and not name.endswith(".lock")]
+            ipc = [name for name in names if name.startswith("sway-ipc.")]
+            return wayland and ipc and (os.path.join(self.sway_dir, wayland[0]), os.path.join(self.sway_dir, ipc[0]))
+
+        display, self.ipc = wait_for(sockets, "sway's sockets")
+        self.env.update(WAYLAND_DISPLAY=display, QT_QPA_PLATFORM="wayland")
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self.sway_dir, ignore_errors=True)
+
+
 class MutterSession(XSession):
     """GNOME's compositor nested in the session's X server, with a session bus of
     its own; the program's window is drawn inside mutter's X window."""

@@ -15,13 +15,11 @@ the caret's pixels, in the window's coordinates.
 import json
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 
 import harness
 import input_method
-from harness import MutterSession, read_log, wait_for
+from harness import MutterSession, wait_for
 
 harness.skip_unless("mutter", "sway", "wtype", "grim", "ibus-daemon", "fcitx5", "dbus-monitor",
                     modules=("pyatspi", "PIL", "Xlib"))
@@ -239,36 +237,13 @@ class IBusOnMutterAtScale2(IBusOnMutter):
 
 # -------------------------------------------------------------------- sway ----
 
-class SwaySession(harness.Session):
-    """sway's headless compositor with one output (at SCALE), as test_wayland.py
-    makes it: as root it runs as nobody, in a runtime directory of its own."""
+class SwaySession(harness.SwaySession):
+    """sway's headless compositor (harness.py) with a keyboard on its seat, as a
+    desktop session has."""
 
     def __init__(self, scale=1):
-        super().__init__()
-        self.sway_dir = tempfile.mkdtemp(prefix="corvale-sway-")
-        config = os.path.join(self.sway_dir, "config")
-        with open(config, "w") as out:
-            out.write("xwayland disable\noutput * scale %d\n" % scale)
-        command = ["sway", "--config", config]
-        if os.geteuid() == 0:
-            os.chown(self.sway_dir, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-        env = dict(self.env, XDG_RUNTIME_DIR=self.sway_dir, HOME=self.sway_dir,
-                   WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
-        self.log = os.path.join(self.root, "sway.log")
-        with open(self.log, "w") as log:
-            self.sway = self._spawn(command, env=env, stdout=log, stderr=subprocess.STDOUT)
-
-        def sockets():
-            if self.sway.poll() is not None:
-                raise AssertionError("sway exited with %s:\n%s" % (self.sway.returncode, read_log(self.log)))
-            names = os.listdir(self.sway_dir)
-            wayland = [name for name in names if name.startswith("wayland-") and not name.endswith(".lock")]
-            ipc = [name for name in names if name.startswith("sway-ipc.")]
-            return wayland and ipc and (os.path.join(self.sway_dir, wayland[0]), os.path.join(self.sway_dir, ipc[0]))
-
-        display, self.ipc = wait_for(sockets, "sway's sockets")
-        self.env.update(WAYLAND_DISPLAY=display, QT_QPA_PLATFORM="wayland", XDG_SESSION_TYPE="wayland")
+        super().__init__(scale)
+        self.env.update(XDG_SESSION_TYPE="wayland")
         # A headless sway has a keyboard only while a virtual one exists, and a
         # program binds the seat's keyboard only once sway says there is one: a
         # key typed by a keyboard made for it would come before. So the seat keeps
@@ -279,10 +254,6 @@ class SwaySession(harness.Session):
         wait_for(lambda: any(device.get("type") == "keyboard"
                              for device in json.loads(self.swaymsg("-t", "get_inputs"))),
                  "sway to have a keyboard")
-
-    def close(self):
-        super().close()
-        shutil.rmtree(self.sway_dir, ignore_errors=True)
 
     def screenshot(self):
         from PIL import Image

@@ -15,7 +15,6 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 
 import harness
 from harness import MutterSession, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, read_log, wait_for, wait_for_socket
@@ -227,44 +226,8 @@ class OnMutter(InSession):
 
 # -------------------------------------------------------------------- sway ----
 
-class SwaySession(harness.Session):
-    """sway's headless compositor, which decorates windows itself.
-
-    sway refuses to run as root; as root, it runs as nobody, in a runtime
-    directory of its own that the program reaches by the socket's full path."""
-
-    def __init__(self):
-        super().__init__()
-        self.sway_dir = tempfile.mkdtemp(prefix="corvale-sway-")
-        config = os.path.join(self.sway_dir, "config")
-        with open(config, "w") as out:
-            out.write("xwayland disable\n")
-        command = ["sway", "--config", config]
-        if os.geteuid() == 0:
-            os.chown(self.sway_dir, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-        env = dict(self.env, XDG_RUNTIME_DIR=self.sway_dir, HOME=self.sway_dir,
-                   WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
-        self.log = os.path.join(self.root, "sway.log")
-        with open(self.log, "w") as log:
-            self.sway = self._spawn(command, env=env, stdout=log, stderr=subprocess.STDOUT)
-
-        def socket():
-            if self.sway.poll() is not None:
-                raise AssertionError("sway exited with %s:\n%s" % (self.sway.returncode, read_log(self.log)))
-            names = [name for name in os.listdir(self.sway_dir)
-                     if name.startswith("wayland-") and not name.endswith(".lock")]
-            return os.path.join(self.sway_dir, names[0]) if names else None
-
-        self.env.update(WAYLAND_DISPLAY=wait_for(socket, "sway's socket"), QT_QPA_PLATFORM="wayland")
-
-    def close(self):
-        super().close()
-        shutil.rmtree(self.sway_dir, ignore_errors=True)
-
-
 class OnSway(InSession):
-    SESSION = SwaySession
+    SESSION = harness.SwaySession
 
     @classmethod
     def setUpClass(cls):
