@@ -25,17 +25,6 @@
 
 namespace {
 
-long residentKib() {
-  std::ifstream in("/proc/self/smaps_rollup");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Rss:", 0) == 0) {
-      return std::stol(line.substr(4));
-    }
-  }
-  return -1;
-}
-
 enum Text : std::uint8_t { latin, mixed };
 
 QString longText(qsizetype length, Text kind) {

@@ -45,17 +45,6 @@ void settle() {
   QCoreApplication::sendPostedEvents();
 }
 
-long residentKib() {
-  std::ifstream in("/proc/self/smaps_rollup");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Rss:", 0) == 0) {
-      return std::stol(line.substr(4));
-    }
-  }
-  return -1;
-}
-
 void pressCorvale(benchmark::State& state) {
   MountedPage page;
   settle();

@@ -19,7 +19,8 @@ namespace desktop_formats {
 namespace {
 
 // Reads the XSETTINGS property: a byte order, a serial and the settings, each with
-// its type, name and value, padded to four bytes (as freedesktop.org's XSETTINGS spec lays it out).
+// its type, name and value, padded to four bytes (the layout of freedesktop.org's
+// XSETTINGS document).
 class XSettingsReader {
  public:
   explicit XSettingsReader(QByteArrayView data) : _data(data) {}

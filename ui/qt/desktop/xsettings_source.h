@@ -20,7 +20,7 @@ namespace ui::qt {
 
 namespace desktop_formats {
 
-// The XSETTINGS property (freedesktop.org's XSETTINGS spec, version 0.5):
+// The XSETTINGS property (freedesktop.org's XSETTINGS document, version 0.5):
 // every setting by name, an integer as an int, a string as a QByteArray (colours
 // are left out). None for data that is not such a property.
 using XSettings = QHash<QByteArray, QVariant>;
