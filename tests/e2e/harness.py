@@ -1,7 +1,10 @@
 """Runs the built program the way a user does and watches it from outside.
 
 A session owns a private display (Xvfb, or a headless Wayland compositor), a
-private runtime directory and a private font set. The program is driven only by
+private runtime directory, a home of its own (tests/session_home.py: its own
+configuration, data, cache and state folders, so its own dconf database, and none
+of the variables of the desktop session of whoever runs the tests) and a private
+font set. The program is driven only by
 real input (XTest through xdotool) and read back only through what any other
 client can see: the window's pixels, X properties and the accessibility bus.
 
@@ -22,6 +25,7 @@ import unittest
 import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from session_home import session_environment  # noqa: E402
 from xserver import start_x_server  # noqa: E402  (tests/xserver.py, the one launcher)
 
 # pyatspi calls the client library's older names; that is not ours to fix.
@@ -120,13 +124,13 @@ def private_fonts(root):
     return config
 
 
-def clean_environment(runtime_dir, fonts_conf):
-    """The environment a user's session would give the program, minus anything of
-    the machine that changes its look (scale, style, fonts, language)."""
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("QT_", "WAYLAND_", "XDG_"))
-           and key not in ("DISPLAY", "XAUTHORITY", "LANGUAGE", "LC_ALL", "FONTCONFIG_FILE")}
-    env.update(XDG_RUNTIME_DIR=runtime_dir, FONTCONFIG_FILE=fonts_conf, LANG="C.UTF-8",
+def clean_environment(root, runtime_dir, fonts_conf):
+    """The environment a user's session would give the program, with a home of the
+    session's under `root`, minus anything of the machine or of whoever runs the
+    tests that changes its look (scale, style, settings, fonts, language); the
+    script's own session bus stays."""
+    env = session_environment(root, runtime_dir, keep=("DBUS_SESSION_BUS_ADDRESS",))
+    env.update(FONTCONFIG_FILE=fonts_conf,
                # Qt's bridge to the accessibility bus starts only when a screen
                # reader asks for it, or when told to.
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -147,7 +151,7 @@ class Session:
         self.root = tempfile.mkdtemp(prefix="corvale-e2e-")
         self.runtime_dir = os.path.join(self.root, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
-        self.env = clean_environment(self.runtime_dir, private_fonts(self.root))
+        self.env = clean_environment(self.root, self.runtime_dir, private_fonts(self.root))
         self.app = None
         self._processes = []
 
@@ -273,6 +277,18 @@ class XSession(Session):
 
     def key(self, *keys, delay_ms=30):
         self.xdotool("key", "--delay", delay_ms, *keys)
+
+    def keycode(self, keysym):
+        """The key that gives `keysym` ("KP_Subtract") with no modifier, as a person
+        presses it; xdotool takes it by its number. Given the keysym, xdotool may hold
+        a modifier with it to reach another level that has the keysym too (Debian
+        testing's keypad minus has it on six, and xdotool held Control or Alt)."""
+        from Xlib import XK
+        connection = self.x_display()
+        for code, index in connection.keysym_to_keycodes(XK.string_to_keysym(keysym)):
+            if index == 0:
+                return code
+        raise AssertionError("no key gives %s unshifted" % keysym)
 
     def type(self, text):
         self.xdotool("type", "--delay", 30, text)
@@ -594,16 +610,15 @@ class GSettings:
     dconf on the script's session bus, and served to programs by the desktop portal
     (with its GTK back end), which the bus starts for the session's desktop and
     display, given as `display` (DISPLAY=..., or WAYLAND_DISPLAY=... by its full
-    path). They live in a configuration directory of the session's, never in the
-    user's."""
+    path). They live in the session's own configuration folder, its dconf database,
+    never in the user's."""
 
     PORTAL = READING.portal
 
     def __init__(self, session, **display):
         from gi.repository import Gio
-        config = os.path.join(session.root, "config")
-        os.makedirs(config, exist_ok=True)
-        variables = dict(XDG_CONFIG_HOME=config, XDG_CURRENT_DESKTOP="GNOME", **display)
+        variables = dict(XDG_CONFIG_HOME=session.env["XDG_CONFIG_HOME"], XDG_CURRENT_DESKTOP="GNOME",
+                         **display)
         # dconf named, so that where its module is missing gsettings says so
         # (instead of keeping the values in its own memory).
         self.env = dict(session.env, GSETTINGS_BACKEND="dconf", **variables)
@@ -945,20 +960,27 @@ def main():
     """Runs the calling script's tests on a private session bus, verbose, with the
     exit code that CTest reads.
 
-    The accessibility bus that the session bus starts puts its socket in
-    XDG_RUNTIME_DIR (else in ~/.cache): without a private one, two test scripts
-    running side by side would share, and steal, each other's bus.
+    The script and its bus run in a session of their own: a runtime folder, a home
+    and none of the desktop session of whoever runs the tests. The accessibility
+    bus that the session bus starts puts its socket in XDG_RUNTIME_DIR (else in
+    ~/.cache): without a private one, two test scripts running side by side would
+    share, and steal, each other's bus. What the bus starts (the accessibility bus,
+    the desktop portal, dconf's service) reads and writes that home's settings, not
+    the user's; and with no DISPLAY of the user's, the script's own accessibility
+    client finds its bus on this session bus, not on the user's screen.
     """
     if os.environ.get("CORVALE_E2E_BUS") != "private":
         if shutil.which("dbus-run-session") is None:
             print("SKIPPED: needs dbus-run-session (Debian package dbus); run scripts/deps test")
             sys.exit(SKIP)
-        runtime_dir = tempfile.mkdtemp(prefix="corvale-e2e-bus-")
-        env = dict(os.environ, CORVALE_E2E_BUS="private", XDG_RUNTIME_DIR=runtime_dir)
+        root = tempfile.mkdtemp(prefix="corvale-e2e-bus-")
+        runtime_dir = os.path.join(root, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        env = dict(session_environment(root, runtime_dir), CORVALE_E2E_BUS="private")
         try:
             code = subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
         finally:
-            shutil.rmtree(runtime_dir, ignore_errors=True)
+            shutil.rmtree(root, ignore_errors=True)
         sys.exit(code)
     # Keeps the warning filters above (by default the runner resets them).
     program = unittest.main(verbosity=2, warnings=False, exit=False)

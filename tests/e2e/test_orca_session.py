@@ -23,7 +23,6 @@ import time
 import harness
 import test_orca
 from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, wait_for
-from test_orca import BUTTON, FIELD, TITLE, WINDOW
 
 harness.skip_unless("xmessage")
 
@@ -68,29 +67,23 @@ class Session(test_orca.OrcaTestCase):
         self.model = Model()
         self.story = []
 
-    def control_speech(self, control):
-        """What Orca says when the focus reaches `control`: its name and role, and the
+    def control_speech(self, control, where_am_i=False):
+        """What Orca says when the focus reaches `control` (or where-am-I names it):
+        its name and role, the field's text and whether it is selected, and the
         count where it rides on the control's description (before Qt 6.8)."""
+        riding = self.model.holder == control
         if control == "button":
-            count = self.riding_count("button")
-            # Where-am-I says the two as one: "Increment push button 3."
-            return BUTTON[:-len(r"\.")] + r"\.?" + count if count else BUTTON
+            if not riding:
+                return self.said.button
+            key = "where am I on the button with count" if where_am_i else "button with count"
+            return self.said(key, count=self.model.count)
         if control == "title":
-            return TITLE + self.riding_count("title")
-        if self.model.text:
-            # The field's text as well, and that it is selected (a Tab selects it all).
-            return r"(?=.*%s)[^0-9]*\btext\.[^0-9]*" % HINT
-        return FIELD
-
-    def riding_count(self, holder):
-        """The count, as part of what `holder` (the button, or None for the window)
-        reports as its description, when it is there."""
-        if self.model.holder == holder and holder == "button":
-            return r" %d\." % self.model.count
-        if self.model.holder == holder and holder == "title":
-            # Orca 43 reads a label's description where it wants.
-            return r"(?: %d\.)?" % self.model.count
-        return ""
+            return self.said("title with count", count=self.model.count) if riding else self.said.title
+        if not self.model.text:
+            return self.said.field
+        if self.model.selected:
+            return self.said("field with text selected", text=self.model.text)
+        return self.said("field with text", text=self.model.text)
 
     def count_speech(self):
         """What Orca says for a press in the model's present state: the new count, or
@@ -133,21 +126,19 @@ class Session(test_orca.OrcaTestCase):
         self.act("the window gets the focus", self.session.focus_window, self.window_speech())
 
     def window_speech(self):
-        return WINDOW + " " + self.control_speech(self.model.focus)
+        return self.said.window + " " + self.control_speech(self.model.focus)
 
     def move_focus(self, control, by_tab):
         """Moves the model's focus to `control`, by Tab or Shift+Tab or else by a
         click; what Orca says for the move."""
         leaving = ""
-        if self.model.focus == "field" and self.model.text and control != "field":
-            # Orca 43 tells that the field's text is no longer selected as the focus
-            # leaves it.
-            leaving = r"(?:Text unselected\. )?"
+        if self.model.focus == "field" and self.model.selected and control != "field":
+            leaving = self.said.selection_left
         if self.model.focus != control:
             self.model.holder = "nobody"
         self.model.focus = control
         self.model.selected = control == "field" and by_tab and bool(self.model.text)
-        return leaving + self.control_speech(control)
+        return " ".join(part for part in (leaving, self.control_speech(control)) if part)
 
     def tab(self, backwards=False):
         expected = self.move_focus(self.model.next_focus(backwards), by_tab=True)
@@ -176,13 +167,12 @@ class Session(test_orca.OrcaTestCase):
 
     def type_word(self, word):
         """Typing adds to the field's text, or takes the place of the text that a
-        Tab selected, as Orca says: "Selection deleted." (Orca 43) or "Text
-        unselected." (Orca 48)."""
+        Tab selected, which Orca tells."""
         expected = ""
         if self.model.selected:
             self.model.text = ""
             self.model.selected = False
-            expected = r"(?:Selection deleted|Text unselected)\."
+            expected = self.said.selection_replaced
         self.model.text += word
         self.act("typing %r" % word, lambda: self.session.type(word), expected)
         self.page.wait_field(self.model.text)
@@ -251,21 +241,28 @@ class Session(test_orca.OrcaTestCase):
             # Orca 43 does not always get the key in time to keep it from the field,
             # where KP_Subtract types a "-".
             self.tab()
-        self.act("KP_Subtract: flat review", lambda: self.session.key("KP_Subtract"),
-                 r"Entering flat review\. (?:[^0-9]+|%d)" % self.model.count)
+        # The keypad's minus by its key, which is what a person presses.
+        minus = str(self.session.keycode("KP_Subtract"))
+        self.act("KP_Subtract: flat review", lambda: self.session.key(minus),
+                 self.said("flat review", word=self.flat_review_start()))
         lines = [TOP_BAR_TITLE, LINE, str(self.model.count), self.model.text or HINT, TOOLTIP]
         self.act("Insert+KP_Home: the top line", lambda: self.session.key("Insert+KP_Home"),
                  re.escape(lines[0]))
         for line in lines[1:]:
             self.act("KP_Page_Up: the next line", lambda: self.session.key("KP_Page_Up"),
                      re.escape(line))
-        self.act("KP_Subtract: flat review ends", lambda: self.session.key("KP_Subtract"),
-                 r"Leaving flat review\.")
+        self.act("KP_Subtract: flat review ends", lambda: self.session.key(minus),
+                 self.said.flat_review_ends)
         self.act("KP_Enter: where am I", lambda: self.session.key("KP_Enter"), self.where_am_i())
+
+    def flat_review_start(self):
+        """The word that flat review starts on: the focused control's first, with the
+        space after it."""
+        return {"title": TOP_BAR_TITLE.split(" ")[0] + " ", "button": TOOLTIP}[self.model.focus]
 
     def where_am_i(self):
         """What where-am-I says: the focused control, as when the focus reached it."""
-        return self.control_speech(self.model.focus)
+        return self.control_speech(self.model.focus, where_am_i=True)
 
 
 def seeds():
@@ -327,4 +324,4 @@ class FirstMoves(Session):
 
 
 if __name__ == "__main__":
-    test_orca.main()
+    harness.main()
