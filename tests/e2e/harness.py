@@ -765,8 +765,20 @@ ON_PRIMARY = hex_colour(0xFFFFFF)
 
 # ------------------------------------------------------------ accessibility ----
 
+# What the bus says when it is asked about a node that has gone: the program serves
+# no such object any more (a tooltip that hid, a window that closed), or has left
+# the bus.
+GONE = ("No such object path", "org.freedesktop.DBus.Error.UnknownObject",
+        "org.freedesktop.DBus.Error.ServiceUnknown", "was not provided by any .service files",
+        "disconnected from message bus without replying")
+
+
 class Bus:
-    """The program as a screen reader sees it, on the session's accessibility bus."""
+    """The program as a screen reader sees it, on the session's accessibility bus.
+
+    A node can go at any moment (a tooltip hides by itself, a window closes): what
+    reads the tree takes a node that has gone for one that is not there, and what
+    waits for something to go takes its going as the answer."""
 
     def __init__(self):
         import pyatspi  # noqa: deferred so a missing module gives the skip message
@@ -815,12 +827,36 @@ class Bus:
         node.clear_cache()
         return node
 
+    def gone(self, error):
+        """Whether `error`, raised by a question about a node, says that it has gone."""
+        return isinstance(error, self.GLib.Error) and any(sign in str(error) for sign in GONE)
+
     def walk(self, node):
+        """The node and all below it that are still there."""
         yield node
-        for index in range(node.childCount):
-            child = node.getChildAtIndex(index)
+        try:
+            children = [node.getChildAtIndex(index) for index in range(node.childCount)]
+        except self.GLib.Error as error:
+            if self.gone(error):
+                return
+            raise
+        for child in children:
             if child is not None:
                 yield from self.walk(child)
+
+    def tool_tips(self, app):
+        """The names of the tool tips that the program shows, each read as it is
+        found; a tool tip that goes meanwhile is not among them."""
+        names = []
+        for node in self.walk(self.fresh(app)):
+            try:
+                if node.getRole() == self.pyatspi.ROLE_TOOL_TIP and \
+                        self.pyatspi.STATE_SHOWING in self.states(node):
+                    names.append(node.name)
+            except self.GLib.Error as error:
+                if not self.gone(error):
+                    raise
+        return names
 
     def find(self, app, role, name=None, description=None):
         """The one object with this role (and name / description) in the program."""
@@ -840,7 +876,13 @@ class Bus:
         return box.x, box.y, box.width, box.height
 
     def states(self, node):
-        return set(self.fresh(node).getState().getStates())
+        """The node's states; once it has gone, AT-SPI's own word for that: defunct."""
+        try:
+            return set(self.fresh(node).getState().getStates())
+        except self.GLib.Error as error:
+            if self.gone(error):
+                return {self.pyatspi.STATE_DEFUNCT}
+            raise
 
     def text(self, node):
         return self.fresh(node).queryText().getText(0, -1)
@@ -1029,7 +1071,21 @@ def stop_bus_services(prefixes, address=None):
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-    wait_for(lambda: not any(_running(pid) for pid in pids), "the services %s to end" % ", ".join(prefixes))
+    try:
+        wait_for(lambda: not any(_running(pid) for pid in pids), "the services to end")
+    except AssertionError as error:
+        left = ["%d %s" % (pid, _described(pid)) for pid in sorted(pids) if _running(pid)]
+        raise AssertionError("%s: %s still running" % (error, ", ".join(left))) from None
+
+
+def _described(pid):
+    """A process's command and state, as /proc says them."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            name, _, rest = stat.read().rpartition(")")
+        return "(%s) in state %s" % (name.partition("(")[2], rest.split()[0])
+    except OSError:
+        return "(gone)"
 
 
 def _running(pid):

@@ -87,8 +87,8 @@ SPEECH = {
         "field with text selected": r"{hint} text {text} selected",
         "selection left": r"",
         "selection replaced": r"Text unselected",
-        "flat review": r"Entering flat review {word}",
-        "flat review ends": r"Leaving flat review",
+        "flat review": r"Entering flat review\. {word}",
+        "flat review ends": r"Leaving flat review\.",
     },
 }
 
@@ -138,17 +138,19 @@ class Speech:
 # Orca's settings for a test run: its defaults but for its outputs, as said above.
 # With no speech server, each utterance is only logged. Orca 43 and 48 read them from
 # the file that their preferences dialog writes (user-settings.conf in the
-# --user-prefs folder); Orca 51 keeps its settings in GSettings, here a key file of
-# the Orca's own (ORCA_GSETTINGS), and ignores the option.
+# --user-prefs folder). Orca 51 ignores that option and keeps its settings in
+# GSettings, here a key file of the Orca's own (ORCA_GSETTINGS): braille off. It
+# takes no speech server from its settings (it logs no utterance with speech off, and
+# falls back to Speech Dispatcher from any other), so the test gives Speech
+# Dispatcher's client a server command that starts none (SPEECHD_CMD): the client
+# finds no server, and Orca logs each utterance as it would speak it.
 ORCA_SETTINGS = {
     "general": {"speechServerFactory": "", "enableBraille": False},
     "profiles": {"default": {"profile": ["Default", "default"]}},
     "pronunciations": {},
     "keybindings": {},
 }
-ORCA_GSETTINGS = """[org/gnome/orca/default/speech]
-enable=false
-[org/gnome/orca/default/braille]
+ORCA_GSETTINGS = """[org/gnome/orca/default/braille]
 enabled=false
 """
 
@@ -199,7 +201,7 @@ class Orca:
         os.makedirs(keyfile)
         with open(os.path.join(keyfile, "keyfile"), "w") as out:
             out.write(ORCA_GSETTINGS)
-        env = dict(session.env, GSETTINGS_BACKEND="keyfile", **home)
+        env = dict(session.env, GSETTINGS_BACKEND="keyfile", SPEECHD_CMD="/bin/false", **home)
         self.output_path = os.path.join(self.root, "orca.out")
         self.output = open(self.output_path, "w")
         # Orca writes its debug log (--debug-file) through Python's buffered file: on a
@@ -227,8 +229,11 @@ class Orca:
             self.wait_for("Screen reader on\\.", 0, "Orca to start", timeout=harness.TIMEOUT)
         except AssertionError as error:
             with open(self.output_path, errors="replace") as output, self._lock:
-                raise AssertionError("%s\nOrca's output:\n%s\nthe end of its debug log:\n%s" % (
-                    error, output.read()[-3000:], self._text[-3000:])) from None
+                said = output.read()[-3000:], self._text[-3000:]
+            # Gone, so that the next test's Orca can take the bus's name for Orca.
+            self.close()
+            raise AssertionError("%s\nOrca's output:\n%s\nthe end of its debug log:\n%s" % (
+                (error,) + said)) from None
 
     def _copy_log(self):
         while True:
