@@ -278,6 +278,18 @@ class XSession(Session):
     def key(self, *keys, delay_ms=30):
         self.xdotool("key", "--delay", delay_ms, *keys)
 
+    def chord(self, *keys, delay_ms=30):
+        """Holds the keys down in order and lets them go the other way round, as a
+        person does: the last first, the modifier last. (xdotool's key lets them go
+        in the order it pressed them, so the modifier went first, and Orca 51 took
+        the key's release, without its modifier, for a command of its own.)"""
+        argv = []
+        for key in keys:
+            argv += ["keydown", "--delay", str(delay_ms), key]
+        for key in reversed(keys):
+            argv += ["keyup", "--delay", str(delay_ms), key]
+        self.xdotool(*argv)
+
     def keycode(self, keysym):
         """The key that gives `keysym` ("KP_Subtract") with no modifier, as a person
         presses it; xdotool takes it by its number. Given the keysym, xdotool may hold

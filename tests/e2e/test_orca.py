@@ -69,10 +69,14 @@ SPEECH = {
     48: {
         "window": r"{window} frame",
         "title": r"{title}",
-        "field": r"{hint} text\.",
+        # Orca 48 says the hint as the field's name, and again (as its description)
+        # now and then: a thread of its own clears its generator's cache every 2 s,
+        # and one that lands while the field is being said takes away that the hint
+        # was said already. Its users hear it so.
+        "field": r"{hint} text\.(?: {hint}\.)?",
         "button": r"{tooltip} button\.",
-        "field with text": r"{hint} text\. {text}\.",
-        "field with text selected": r"{hint} text\. {text} selected\.",
+        "field with text": r"{hint} text\. {text}\.(?: {hint}\.)?",
+        "field with text selected": r"{hint} text\. {text} selected\.(?: {hint}\.)?",
         "selection left": r"",
         "selection replaced": r"Text unselected\.",
         "flat review": r"Entering flat review\. {word}",
@@ -177,10 +181,12 @@ sys.exit(command.main())
 """
 
 # Orca 43 logs "SPEECH OUTPUT: 'text'" (with " voice=..." for another voice, or the
-# voices as "[{...}]" for flat review), Orca 48 adds the voice as " {...}".
-SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\[?\{.*\}\]?)?$")
+# voices as "[{...}]" for flat review), Orca 48 adds the voice as " {...}", Orca 51 as
+# "{...}", over several lines where it names a voice's family.
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\[?\{.*)?$")
 # Orca logs this just before it echoes a key; the next utterance is the key's name.
-KEY_ECHO = "Presenting keyboard event"
+# Orca 51 says it otherwise ("Echoing action keyboard event: True.").
+KEY_ECHO = re.compile(r"Presenting keyboard event|TYPING ECHO PRESENTER: Echoing .*: True")
 
 
 class Orca:
@@ -259,7 +265,7 @@ class Orca:
             self._read_up_to = len(self._text)
         *lines, self._pending = self._pending.split("\n")
         for line in lines:
-            if KEY_ECHO in line:
+            if KEY_ECHO.search(line):
                 self._echo_next = True
                 continue
             match = SPEECH_LINE.search(line.rstrip("\r"))

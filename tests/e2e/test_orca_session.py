@@ -246,7 +246,7 @@ class Session(test_orca.OrcaTestCase):
         self.act("KP_Subtract: flat review", lambda: self.session.key(minus),
                  self.said("flat review", word=self.flat_review_start()))
         lines = [TOP_BAR_TITLE, LINE, str(self.model.count), self.model.text or HINT, TOOLTIP]
-        self.act("Insert+KP_Home: the top line", lambda: self.session.key("Insert+KP_Home"),
+        self.act("Insert+KP_Home: the top line", lambda: self.session.chord("Insert", "KP_Home"),
                  re.escape(lines[0]))
         for line in lines[1:]:
             self.act("KP_Page_Up: the next line", lambda: self.session.key("KP_Page_Up"),
