@@ -223,6 +223,14 @@ class XSession(Session):
         self._xsettingsd = None
         self.env["DISPLAY"] = self.display
         self.wid = None
+        # The keyboard's focus on the root window, where a window manager puts it
+        # at start and where it returns when a focused window closes; a new X
+        # server starts with it following the pointer, and grabs on it fail: Orca
+        # 51 got none of its keys (the Orca modifier among them) on such a display.
+        from Xlib import X
+        connection = self.x_display()
+        connection.set_input_focus(connection.screen().root, X.RevertToParent, X.CurrentTime)
+        connection.sync()
 
     # ------------------------------------------------------------- X tools ----
 
@@ -277,18 +285,6 @@ class XSession(Session):
 
     def key(self, *keys, delay_ms=30):
         self.xdotool("key", "--delay", delay_ms, *keys)
-
-    def chord(self, *keys, delay_ms=30):
-        """Holds the keys down in order and lets them go the other way round, as a
-        person does: the last first, the modifier last. (xdotool's key lets them go
-        in the order it pressed them, so the modifier went first, and Orca 51 took
-        the key's release, without its modifier, for a command of its own.)"""
-        argv = []
-        for key in keys:
-            argv += ["keydown", "--delay", str(delay_ms), key]
-        for key in reversed(keys):
-            argv += ["keyup", "--delay", str(delay_ms), key]
-        self.xdotool(*argv)
 
     def keycode(self, keysym):
         """The key that gives `keysym` ("KP_Subtract") with no modifier, as a person

@@ -24,7 +24,7 @@ import threading
 import tty
 
 import harness
-from harness import HINT, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
+from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
 from session_home import make_home
 
 harness.skip_unless("Xvfb", "xdotool", "orca", modules=("pyatspi",))
@@ -62,8 +62,10 @@ SPEECH = {
         "selection left": r"Text unselected\.",
         # Typed over the text that a Tab selected.
         "selection replaced": r"Selection deleted\.",
-        # Flat review starts on the word where the focus is.
+        # Flat review starts on the word where the focus is; its lines from the top,
+        # one a line here.
         "flat review": r"Entering flat review\. {word}",
+        "flat review lines": "{title}\n{line}\n{count}\n{field}\n{tooltip}",
         "flat review ends": r"Leaving flat review\.",
     },
     48: {
@@ -80,6 +82,7 @@ SPEECH = {
         "selection left": r"",
         "selection replaced": r"Text unselected\.",
         "flat review": r"Entering flat review\. {word}",
+        "flat review lines": "{title}\n{line}\n{count}\n{field}\n{tooltip}",
         "flat review ends": r"Leaving flat review\.",
     },
     51: {
@@ -90,8 +93,10 @@ SPEECH = {
         "field with text": r"{hint} text {text}",
         "field with text selected": r"{hint} text {text} selected",
         "selection left": r"",
-        "selection replaced": r"Text unselected",
+        "selection replaced": r"Text unselected\.",
         "flat review": r"Entering flat review\. {word}",
+        # The window is a line of its own, above the page's.
+        "flat review lines": "{window}\n{title}\n{line}\n{count}\n{field}\n{tooltip}",
         "flat review ends": r"Leaving flat review\.",
     },
 }
@@ -124,7 +129,8 @@ class Speech:
         if key not in self._words:
             raise AssertionError("Orca %d: what it says for %r is not written down in "
                                  "test_orca.SPEECH" % (self.version, key))
-        names = dict(window=WINDOW_TITLE, title=TOP_BAR_TITLE, hint=HINT, tooltip=TOOLTIP, **values)
+        names = dict(window=WINDOW_TITLE, title=TOP_BAR_TITLE, line=LINE, hint=HINT, tooltip=TOOLTIP,
+                     **values)
         return self._words[key].format(**{name: re.escape(str(value)) for name, value in names.items()})
 
     def __getattr__(self, name):

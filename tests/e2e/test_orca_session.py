@@ -22,7 +22,7 @@ import time
 
 import harness
 import test_orca
-from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, wait_for
+from harness import HINT, TOOLTIP, TOP_BAR_TITLE, wait_for
 
 harness.skip_unless("xmessage")
 
@@ -233,10 +233,11 @@ class Session(test_orca.OrcaTestCase):
     # ----------------------------------------------------------- the review ----
 
     def review(self):
-        """Orca's flat review, from the top of the window, reads the page's lines in
-        order, and where-am-I names the focused control. Orca's keys on the desktop
-        layout: KP_Subtract enters and leaves flat review, Insert+KP_Home goes to its
-        top, KP_Page_Up to the next line, KP_Enter is where-am-I."""
+        """Orca's flat review reads the window's lines in order, from the focused
+        control's up to the top and down to the bottom, and where-am-I names the
+        focused control. Orca's keys on the desktop layout, none with a modifier:
+        KP_Subtract enters and leaves flat review, KP_Home goes to the line above,
+        KP_Page_Up to the line below, KP_Enter is where-am-I."""
         if self.model.focus == "field":
             # Orca 43 does not always get the key in time to keep it from the field,
             # where KP_Subtract types a "-".
@@ -245,12 +246,13 @@ class Session(test_orca.OrcaTestCase):
         minus = str(self.session.keycode("KP_Subtract"))
         self.act("KP_Subtract: flat review", lambda: self.session.key(minus),
                  self.said("flat review", word=self.flat_review_start()))
-        lines = [TOP_BAR_TITLE, LINE, str(self.model.count), self.model.text or HINT, TOOLTIP]
-        self.act("Insert+KP_Home: the top line", lambda: self.session.chord("Insert", "KP_Home"),
-                 re.escape(lines[0]))
+        lines = self.said("flat review lines", count=self.model.count,
+                          field=self.model.text or HINT).split("\n")
+        here = len(lines) - 1 if self.model.focus == "button" else lines.index(re.escape(TOP_BAR_TITLE))
+        for line in reversed(lines[:here]):
+            self.act("KP_Home: the line above", lambda: self.session.key("KP_Home"), line)
         for line in lines[1:]:
-            self.act("KP_Page_Up: the next line", lambda: self.session.key("KP_Page_Up"),
-                     re.escape(line))
+            self.act("KP_Page_Up: the line below", lambda: self.session.key("KP_Page_Up"), line)
         self.act("KP_Subtract: flat review ends", lambda: self.session.key(minus),
                  self.said.flat_review_ends)
         self.act("KP_Enter: where am I", lambda: self.session.key("KP_Enter"), self.where_am_i())
