@@ -283,8 +283,19 @@ class XSession(Session):
         """Moves the pointer to the screen's far corner, off the program's window."""
         self.move(self.SCREEN[0] - 1, self.SCREEN[1] - 1)
 
-    def key(self, *keys, delay_ms=30):
-        self.xdotool("key", "--delay", delay_ms, *keys)
+    def key(self, *keys, delay_ms=30, hold=None):
+        """Presses each key (or chord, "shift+Tab") and lets it go; `hold` seconds
+        in between, as a person holds a key, where what reads the keys handles a
+        press later than it comes (xdotool's key lets go at once: Orca 51 handles
+        its commands after the key's release when it comes that soon, and took the
+        release for a key of its own, so that flat review started again)."""
+        if hold is None:
+            self.xdotool("key", "--delay", delay_ms, *keys)
+            return
+        argv = []
+        for key in keys:
+            argv += ["keydown", key, "sleep", str(hold), "keyup", key, "sleep", str(delay_ms / 1000)]
+        self.xdotool(*argv)
 
     def keycode(self, keysym):
         """The key that gives `keysym` ("KP_Subtract") with no modifier, as a person

@@ -26,8 +26,9 @@ from harness import HINT, TOOLTIP, TOP_BAR_TITLE, wait_for
 
 harness.skip_unless("xmessage")
 
-# How long a person leaves between two things that they do.
+# How long a person leaves between two things that they do, and holds a key down.
 PAUSE = 0.6
+HOLD = 0.1
 STEPS = int(os.environ.get("CORVALE_STEPS", "8"))
 SEQUENCES = int(os.environ.get("CORVALE_SEQUENCES", "3"))
 
@@ -242,20 +243,24 @@ class Session(test_orca.OrcaTestCase):
             # Orca 43 does not always get the key in time to keep it from the field,
             # where KP_Subtract types a "-".
             self.tab()
-        # The keypad's minus by its key, which is what a person presses.
+        # The keypad's minus by its key, which is what a person presses; Orca's keys
+        # held as long as a person holds them.
         minus = str(self.session.keycode("KP_Subtract"))
-        self.act("KP_Subtract: flat review", lambda: self.session.key(minus),
+
+        def press(key):
+            return lambda: self.session.key(key, hold=HOLD)
+        self.act("KP_Subtract: flat review", press(minus),
                  self.said("flat review", word=self.flat_review_start()))
         lines = self.said("flat review lines", count=self.model.count,
                           field=self.model.text or HINT).split("\n")
         here = len(lines) - 1 if self.model.focus == "button" else lines.index(re.escape(TOP_BAR_TITLE))
         for line in reversed(lines[:here]):
-            self.act("KP_Home: the line above", lambda: self.session.key("KP_Home"), line)
+            self.act("KP_Home: the line above", press("KP_Home"), line)
         for line in lines[1:]:
-            self.act("KP_Page_Up: the line below", lambda: self.session.key("KP_Page_Up"), line)
-        self.act("KP_Subtract: flat review ends", lambda: self.session.key(minus),
+            self.act("KP_Page_Up: the line below", press("KP_Page_Up"), line)
+        self.act("KP_Subtract: flat review ends", press(minus),
                  self.said.flat_review_ends)
-        self.act("KP_Enter: where am I", lambda: self.session.key("KP_Enter"), self.where_am_i())
+        self.act("KP_Enter: where am I", press("KP_Enter"), self.where_am_i())
 
     def flat_review_start(self):
         """The word that flat review starts on: the focused control's first, with the
