@@ -55,10 +55,11 @@ SPEECH = {
         "button with count": r"{tooltip} push button\. {count}\.",
         "where am I on the button with count": r"{tooltip} push button {count}\.",
         "title with count": r"{title} label\.(?: {count}\.)?",
-        # The focus reaches the field with text in it, or the field's text all
-        # selected (by a Tab), and leaves it with its text still selected.
+        # The focus reaches the field with text in it, or with its text all selected;
+        # a Tab that selects it is said first; the focus leaves with it selected.
         "field with text": r"text\. {text}\. {hint}\.",
-        "field with text selected": r"{text} selected text\. {text} selected\. {hint}\.",
+        "field with text selected": r"text\. {text} selected\. {hint}\.",
+        "selected by a Tab": r"{text} selected",
         "selection left": r"Text unselected\.",
         # Typed over the text that a Tab selected.
         "selection replaced": r"Selection deleted\.",
@@ -79,6 +80,7 @@ SPEECH = {
         "button": r"{tooltip} button\.",
         "field with text": r"{hint} text\. {text}\.(?: {hint}\.)?",
         "field with text selected": r"{hint} text\. {text} selected\.(?: {hint}\.)?",
+        "selected by a Tab": r"",
         "selection left": r"",
         "selection replaced": r"Text unselected\.",
         "flat review": r"Entering flat review\. {word}",
@@ -92,6 +94,7 @@ SPEECH = {
         "button": r"{tooltip} button",
         "field with text": r"{hint} text {text}",
         "field with text selected": r"{hint} text {text} selected",
+        "selected by a Tab": r"",
         "selection left": r"",
         "selection replaced": r"Text unselected\.",
         "flat review": r"Entering flat review\. {word}",

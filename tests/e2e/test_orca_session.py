@@ -139,7 +139,8 @@ class Session(test_orca.OrcaTestCase):
             self.model.holder = "nobody"
         self.model.focus = control
         self.model.selected = control == "field" and by_tab and bool(self.model.text)
-        return " ".join(part for part in (leaving, self.control_speech(control)) if part)
+        selecting = self.said("selected by a Tab", text=self.model.text) if self.model.selected else ""
+        return " ".join(part for part in (leaving, selecting, self.control_speech(control)) if part)
 
     def tab(self, backwards=False):
         expected = self.move_focus(self.model.next_focus(backwards), by_tab=True)
