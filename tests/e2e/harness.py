@@ -4,9 +4,9 @@ A session owns a private display (Xvfb, or a headless Wayland compositor), a
 private runtime directory, a home of its own (tests/session_home.py: its own
 configuration, data, cache and state folders, so its own dconf database, and none
 of the variables of the desktop session of whoever runs the tests) and a private
-font set. The program is driven only by
-real input (XTest through xdotool) and read back only through what any other
-client can see: the window's pixels, X properties and the accessibility bus.
+font set. The program is driven only by real input (XTest through xdotool) and
+read back only through what any other client can see: the window's pixels, X
+properties and the accessibility bus.
 
 Each test script runs itself on a session bus of its own (see main()).
 """
@@ -285,10 +285,10 @@ class XSession(Session):
 
     def key(self, *keys, delay_ms=30, hold=None):
         """Presses each key (or chord, "shift+Tab") and lets it go; `hold` seconds
-        in between, as a person holds a key, where what reads the keys handles a
-        press later than it comes (xdotool's key lets go at once: Orca 51 handles
-        its commands after the key's release when it comes that soon, and took the
-        release for a key of its own, so that flat review started again)."""
+        in between, as a person holds a key, for what handles a key some time after
+        it comes. xdotool's key lets go at once, and Orca 51, which handles a
+        command once it has seen whether the key is pressed again, then took the
+        release for news of its own: flat review started over at the focus."""
         if hold is None:
             self.xdotool("key", "--delay", delay_ms, *keys)
             return
@@ -1085,16 +1085,51 @@ def stop_bus_services(prefixes, address=None):
                     pass  # gone meanwhile
     finally:
         bus.close_sync(None)
+    # Where each would have mounted the document portal's file system, read while
+    # they run: the runtime folder of its environment.
+    documents = {os.path.join(folder, "doc") for folder in map(_runtime_folder, pids) if folder}
     for pid in pids:
         try:
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
     try:
-        wait_for(lambda: not any(_running(pid) for pid in pids), "the services to end")
+        wait_for(lambda: not any(_running(pid) for pid in pids), "the services to end", timeout=10)
+        return
+    except AssertionError:
+        pass
+    # A service that has not ended when asked: on a loaded machine the document
+    # portal, between its file system and the bus, now and then stays asleep. It
+    # is killed, and its file system taken away, which it would have done itself.
+    left = ["%d %s" % (pid, _described(pid)) for pid in sorted(pids) if _running(pid)]
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    for mount in documents:
+        if os.path.ismount(mount):
+            subprocess.run(["fusermount3", "-u", "-z", mount], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=False)
+    try:
+        wait_for(lambda: not any(_running(pid) for pid in pids), "the services to end once killed")
     except AssertionError as error:
-        left = ["%d %s" % (pid, _described(pid)) for pid in sorted(pids) if _running(pid)]
-        raise AssertionError("%s: %s still running" % (error, ", ".join(left))) from None
+        raise AssertionError("%s: %s did not end when asked, %s not when killed" % (
+            error, ", ".join(left), ", ".join(
+                "%d %s" % (pid, _described(pid)) for pid in sorted(pids) if _running(pid)))) from None
+    print("%s did not end when asked, and was killed" % ", ".join(left), file=sys.stderr)
+
+
+def _runtime_folder(pid):
+    """The XDG_RUNTIME_DIR of a running process's environment, or None."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as environ:
+            for entry in environ.read().split(b"\0"):
+                if entry.startswith(b"XDG_RUNTIME_DIR="):
+                    return os.fsdecode(entry.partition(b"=")[2])
+    except OSError:
+        pass
+    return None
 
 
 def _described(pid):
