@@ -40,10 +40,11 @@ SPEECH_TIMEOUT = 10.0
 # Each release of Orca words the page in its own way, and each is held to what a
 # user of that release hears: the words by Orca's major version, as `orca --version`
 # gives it. An Orca that is not in the table fails the tests at the start, naming
-# its version: someone listens to it and writes its words down here. Orca 43 (Debian 12)
-# says each role after the name (the field's before its hint), Orca 48 (Debian 13) the
-# window's role without a stop and the title's not at all, Orca 51 no role for the
-# window either.
+# its version: someone listens to it and writes its words down here. Orca 43 (Debian
+# 12) says each role after the name (the field's before its hint), Orca 48 (Debian
+# 13) the window's role without a stop and the title's not at all, Orca 51 (testing)
+# no role for the window either, no stop after a control, and the window as a line
+# of flat review of its own.
 SPEECH = {
     43: {
         "window": r"{window} frame\.",
@@ -75,7 +76,7 @@ SPEECH = {
         # Orca 48 says the hint as the field's name, and again (as its description)
         # now and then: a thread of its own clears its generator's cache every 2 s,
         # and one that lands while the field is being said takes away that the hint
-        # was said already. Its users hear it so.
+        # was said already. Its users hear it so; Orca 51's clearing does the same.
         "field": r"{hint} text\.(?: {hint}\.)?",
         "button": r"{tooltip} button\.",
         "field with text": r"{hint} text\. {text}\.(?: {hint}\.)?",
@@ -90,10 +91,10 @@ SPEECH = {
     51: {
         "window": r"{window}",
         "title": r"{title}",
-        "field": r"{hint} text",
+        "field": r"{hint} text(?: {hint})?",
         "button": r"{tooltip} button",
-        "field with text": r"{hint} text {text}",
-        "field with text selected": r"{hint} text {text} selected",
+        "field with text": r"{hint} text {text}(?: {hint})?",
+        "field with text selected": r"{hint} text {text} selected(?: {hint})?",
         "selected by a Tab": r"",
         "selection left": r"",
         "selection replaced": r"Text unselected\.",
