@@ -12,6 +12,7 @@ import collections
 import configparser
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -34,6 +35,9 @@ TOP_BAR_TITLE = "Corvale Demo Home Page"
 LINE = "You have pushed the button this many times:"
 HINT = "Enter text"
 TOOLTIP = "Increment"
+# The desktop entry that the package installs.
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                             "org.corvale.Demo.desktop")
 
 # Timeouts are generous: a loaded CI machine is slow, and polling returns as soon
 # as the condition holds.
@@ -691,8 +695,18 @@ class MutterSession(Session):
         # desktop's settings, the title bar's button layout too), reach this
         # compositor and serve this desktop. The bus keeps its own runtime
         # directory, so the display is named by its socket's full path.
+        # The program's desktop entry where the portal looks for it, as its package
+        # installs it, naming the built program: Qt 6.11 registers the program with
+        # the portal by that entry's name, and says so on the terminal where the
+        # portal finds no entry of that name.
+        data = os.path.join(self.root, "data")
+        os.makedirs(os.path.join(data, "applications"))
+        with open(DESKTOP_ENTRY) as entry, open(os.path.join(data, "applications", os.path.basename(DESKTOP_ENTRY)),
+                                                 "w") as out:
+            out.write(re.sub(r"(?m)^Exec=.*$", "Exec=" + demo_binary(), entry.read()))
         self.update_bus_environment(WAYLAND_DISPLAY=os.path.join(self.runtime_dir, self.SOCKET),
-                                    XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+                                    XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
+                                    XDG_DATA_DIRS=data + ":/usr/local/share:/usr/share")
 
     def _spawn_logged(self, name, argv, env):
         with open(self.logs[name], "w") as log:
@@ -783,7 +797,8 @@ class MutterSession(Session):
             # The portal that served this desktop goes with it, and the bus forgets
             # the display: a later session's program starts a portal of its own.
             stop_portal(self.env["DBUS_SESSION_BUS_ADDRESS"])
-            self.update_bus_environment(WAYLAND_DISPLAY="", XDG_CURRENT_DESKTOP="", XDG_SESSION_TYPE="")
+            self.update_bus_environment(WAYLAND_DISPLAY="", XDG_CURRENT_DESKTOP="", XDG_SESSION_TYPE="",
+                                        XDG_DATA_DIRS="")
         finally:
             # Whatever mutter's own bus started for it (dconf's service) goes with it.
             for process in (self.mutter, self.wireplumber, self.pipewire, self.session_bus):
