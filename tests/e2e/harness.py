@@ -2,8 +2,9 @@
 
 A session owns a private display (Xvfb, or a headless Wayland compositor), a
 private runtime directory and a private font set. The program is driven only by
-real input (XTest through xdotool) and read back only through what any other
-client can see: the window's pixels, X properties and the accessibility bus.
+real input (XTest through xdotool, or a compositor's own remote desktop) and read
+back only through what any other client can see: the window's pixels, X
+properties and the accessibility bus.
 
 Each test script runs itself on a session bus of its own (see main()).
 """
