@@ -1,7 +1,8 @@
 // The formats that the desktop's reading settings come in, each read from data
 // written here as the desktops write it: GNOME's and Qt's font names, the XSETTINGS
 // property (in both byte orders, and cut short or malformed as a broken settings
-// manager might leave it), kdeglobals files and the settings portal's answer; and,
+// manager might leave it), kdeglobals files and the settings portal's answer, with
+// the values that no desktop gives refused; what every source keeps and tells; and,
 // on a display and bus of the test's own, the portal followed from before its first
 // answer, and the application's own font and caret following the desktop's.
 
@@ -760,7 +761,8 @@ class PortalProcess {
 // A setting changed between the reader's question and the portal's answer is
 // followed, and the answer, older than the change, does not undo it: an answer that
 // comes while the reader waits, and one that comes after it gave up waiting (and
-// asked again). On X11 under GNOME, where the portal gives the contrast.
+// asked again). The reader subscribed to the changes before it asked, as the bus
+// took them. On X11 under GNOME, where the portal gives the contrast.
 void DesktopSettingsTest::portalChangeWhileAskedIsFollowed_data() {
   QTest::addColumn<int>("firstAnswerAfter");
   QTest::addColumn<int>("answers");

@@ -7,6 +7,9 @@
 // would not). The figures are the bounds that docs/design.md gives. A target stops
 // at the first input that breaks one, which libFuzzer then keeps.
 
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +17,16 @@
 #include "ui/theme.h"
 
 namespace fuzz {
+
+// Qt's warnings about the input ("QFont::fromString: Invalid description") are
+// what such input is for: they would be most of a run's time and its whole log.
+// Critical and fatal messages still go out.
+inline void quietQt(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+  }
+}
+inline const QtMessageHandler qtsOwn = qInstallMessageHandler(quietQt);
 
 inline void require(bool holds, const char* broken) {
   if (!holds) {
