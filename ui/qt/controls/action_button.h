@@ -160,6 +160,7 @@ class ActionButtonRealiser final
  public:
   static constexpr auto places =
       std::tuple{slot(&ActionButton::icon, &ActionButtonWidget::placeIcon)};
+  static constexpr auto contextBelow = sameContext;
 
   // The press calls the handler of the latest rebuild, asked of the element at
   // that moment. The connection's context object belongs to the element's

@@ -106,9 +106,9 @@ class ApplicationShellRealiser final
   // The theme in force below the shell: its own, as the user's reading settings
   // ask for it. An equal theme keeps the context as it was, so nothing below is
   // brought up to date for nothing.
-  [[nodiscard]] BuildContext contextBelow(const Description& d,
-                                          const BuildContext& context) const override {
-    std::shared_ptr<const Theme> theme = context.themeForReading(d.as<ApplicationShell>()->theme);
+  [[nodiscard]] BuildContext contextBelow(const ApplicationShell& shell,
+                                          const BuildContext& context) const {
+    std::shared_ptr<const Theme> theme = context.themeForReading(shell.theme);
     if (theme.get() == &context.theme() || *theme == context.theme()) {
       return context;
     }

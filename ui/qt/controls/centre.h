@@ -36,6 +36,8 @@ class CentreLayout final : public QVBoxLayout {
 class CentreRealiser final : public Realiser<CentreRealiser, Centre, CentreLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Centre::child, &CentreLayout::setChild)};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<CentreLayout> make(const ControlHandle& /*handle*/,
                                                    QObject& /*connections*/) const {

@@ -42,6 +42,8 @@ class ColumnLayout final : public QVBoxLayout {
 class ColumnRealiser final : public Realiser<ColumnRealiser, Column, ColumnLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Column::children, &ColumnLayout::place)};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<ColumnLayout> make(const ControlHandle& /*handle*/,
                                                    QObject& /*connections*/) const {

@@ -136,6 +136,7 @@ class EntryFieldWidget final : public QLineEdit {
 class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField, EntryFieldWidget> {
  public:
   static constexpr std::tuple<> places{};
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<EntryFieldWidget> make(const ControlHandle& /*handle*/,
                                                        QObject& /*connections*/) const {

@@ -59,6 +59,8 @@ class IconPainting final : public Painting {
 class IconRealiser final : public Realiser<IconRealiser, Icon, IconPainting> {
  public:
   static constexpr std::tuple<> places{};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<IconPainting> make(const ControlHandle& /*handle*/,
                                                    QObject& /*connections*/) const {

@@ -206,6 +206,8 @@ class PageLayoutRealiser final : public Realiser<PageLayoutRealiser, PageLayout,
       std::tuple{slot(&PageLayout::topBar, &PageLayoutEngine::setTopBar),
                  slot(&PageLayout::body, &PageLayoutEngine::setBody),
                  slot(&PageLayout::actionButton, &PageLayoutEngine::setActionButton)};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<PageLayoutEngine> make(const ControlHandle& /*handle*/,
                                                        QObject& /*connections*/) const {

@@ -37,6 +37,8 @@ class TextLabelWidget final : public QLabel {
 class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, TextLabelWidget> {
  public:
   static constexpr std::tuple<> places{};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<TextLabelWidget> make(const ControlHandle& /*handle*/,
                                                       QObject& /*connections*/) const {

@@ -66,6 +66,7 @@ class TopBarWidget final : public QWidget {
 class TopBarRealiser final : public Realiser<TopBarRealiser, TopBar, TopBarWidget> {
  public:
   static constexpr auto places = std::tuple{slot(&TopBar::title, &TopBarWidget::setTitle)};
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<TopBarWidget> make(const ControlHandle& /*handle*/,
                                                    QObject& /*connections*/) const {

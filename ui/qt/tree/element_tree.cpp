@@ -293,7 +293,7 @@ class ControlElement final : public Element, public ControlHandle {
                  const BuildContext& context, bool paintingGetsWidget)
       : Element(tree, parent, description, context, paintingGetsWidget),
         _realiser(realiserFor(description.kind())),
-        _below(_realiser.contextBelow(this->description(), this->context())),
+        _below(_realiser.innerContext(this->description(), this->context())),
         _realisation(_realiser.create(*this, _below.theme(), paintingGetsWidget)) {
     ++probe().controlsRealised;
     tree.controlRealised();
@@ -347,7 +347,7 @@ class ControlElement final : public Element, public ControlHandle {
   // force inside it, not the context, decides: another reading setting with the
   // same colours and fonts applies nothing here.
   bool updated(const Description& previous, bool described) override {
-    if (BuildContext below = _realiser.contextBelow(description(), context()); !(below == _below)) {
+    if (BuildContext below = _realiser.innerContext(description(), context()); !(below == _below)) {
       const bool rethemed = !(below.theme() == _below.theme());
       _below = std::move(below);  // an equal one keeps the old, so children see no change
       if (rethemed) {
