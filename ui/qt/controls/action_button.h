@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/painting.h"
 #include "ui/qt/tree/part.h"
@@ -47,11 +48,7 @@ class ActionButtonWidget final : public QAbstractButton {
         _content = new QVBoxLayout(this);
         _content->setContentsMargins(0, 0, 0, 0);
       }
-      if (icon.widget != nullptr) {
-        _content->addWidget(icon.widget, 0, Qt::AlignCenter);
-      } else {
-        _content->addLayout(icon.layout);
-      }
+      putInBox(*_content, {icon.widget, icon.layout}, {.alignment = Qt::AlignCenter});
     }
     update();
   }

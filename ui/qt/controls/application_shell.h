@@ -17,6 +17,7 @@
 
 #include "ui/controls.h"
 #include "ui/qt/accessibility/start_focus.h"
+#include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/process_settings.h"
@@ -45,13 +46,7 @@ class ShellWindow final : public QWidget {
     }
   }
 
-  void setHome(WidgetOrLayout home) {
-    if (QWidget* widget = home.widget) {
-      _layout->addWidget(widget, 1);
-    } else if (home.layout != nullptr) {
-      _layout->addLayout(home.layout, 1);
-    }
-  }
+  void setHome(WidgetOrLayout home) { putInBox(*_layout, home, {.stretch = 1}); }
 
  private:
   QVBoxLayout* _layout;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/realiser.h"
@@ -25,11 +26,7 @@ class CentreLayout final : public QVBoxLayout {
   }
 
   void setChild(WidgetOrLayout child) {
-    if (QWidget* widget = child.widget) {
-      addWidget(widget, 1, Qt::AlignCenter);
-    } else if (child.layout != nullptr) {
-      addLayout(child.layout, 1);
-    }
+    putInBox(*this, child, {.stretch = 1, .alignment = Qt::AlignCenter});
   }
 };
 

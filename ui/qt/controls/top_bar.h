@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/realiser.h"
@@ -35,11 +36,7 @@ class TopBarWidget final : public QWidget {
   }
 
   void setTitle(WidgetOrLayout title) {
-    if (QWidget* widget = title.widget) {
-      _layout->addWidget(widget, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    } else if (title.layout != nullptr) {
-      _layout->addLayout(title.layout, 1);
-    }
+    putInBox(*_layout, title, {.stretch = 1, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
   }
 
  protected:
