@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/controls.h"
+#include "ui/controls/column.h"
 #include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"

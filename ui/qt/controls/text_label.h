@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/controls.h"
+#include "ui/controls/text_label.h"
 #include "ui/qt/accessibility/live_text.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/realiser.h"
