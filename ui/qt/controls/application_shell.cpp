@@ -78,7 +78,7 @@ void ApplicationShellRealiser::apply(ShellWindow& window, const ApplicationShell
   whenChanged(previous, next, &ApplicationShell::title, [&](const std::string& title) {
     window.setWindowTitle(toQString(title));
     if (ProcessSettings* process = handle.processSettings()) {
-      process->applicationTitle(toQString(title));
+      process->setApplicationTitle(toQString(title));
     }
   });
   whenChanged(previous, next, &ApplicationShell::supportedLocales,
@@ -87,7 +87,7 @@ void ApplicationShellRealiser::apply(ShellWindow& window, const ApplicationShell
                 window.setLocale(locale);
                 window.setLayoutDirection(locale.textDirection());
                 if (ProcessSettings* process = handle.processSettings()) {
-                  process->applicationLocale(locale);
+                  process->setApplicationLocale(locale);
                 }
               });
 }

@@ -115,15 +115,15 @@ class Element {
   // the subtree's part changed.
   bool update(const Description& next, const BuildContext& context) {
     const bool contextChanged = !(context == _context);
-    const bool described = !(next == _description);
-    if (!contextChanged && !described) {
+    const bool descriptionChanged = !(next == _description);
+    if (!contextChanged && !descriptionChanged) {
       return rebind(next);
     }
     Description previous = std::exchange(_description, next);
     if (contextChanged) {
       _context = context;
     }
-    return updated(previous, described);
+    return updated(previous, descriptionChanged);
   }
 
   // Takes `next`, equal to the description in force: nothing to set, but the
@@ -146,9 +146,9 @@ class Element {
   void setDirty(bool dirty) { _dirty = dirty; }
 
  protected:
-  // The description or the context changed (`described`: the description did);
+  // The description or the context changed (`descriptionChanged`: the description did);
   // the new ones are in force. Says whether the subtree's part changed.
-  virtual bool updated(const Description& previous, bool described) = 0;
+  virtual bool updated(const Description& previous, bool descriptionChanged) = 0;
 
   // Brings `slot` in line with `next`: same kind → updated in place; another kind
   // or nothing → the old subtree goes and a new one is mounted. Says whether the
@@ -210,7 +210,7 @@ class BuildingElement : public Element {
  protected:
   [[nodiscard]] virtual Description buildNext() const = 0;
 
-  bool updated(const Description& /*previous*/, bool /*described*/) override { return rebuild(); }
+  bool updated(const Description& /*previous*/, bool /*descriptionChanged*/) override { return rebuild(); }
 
   // The subtree goes, before anything of the subclass does.
   void dropChild() { _child.reset(); }
@@ -256,9 +256,9 @@ class StatefulElement final : public BuildingElement, private RebuildTarget {
   }
 
  protected:
-  bool updated(const Description& previous, bool described) override {
+  bool updated(const Description& previous, bool descriptionChanged) override {
     _state.describe(description());
-    return BuildingElement::updated(previous, described);
+    return BuildingElement::updated(previous, descriptionChanged);
   }
 
  private:
@@ -345,7 +345,7 @@ class ControlElement final : public Element, public ControlHandle {
   // The theme first, then the description, as when it was made. The theme in
   // force inside it, not the context, decides: another reading setting with the
   // same colours and fonts applies nothing here.
-  bool updated(const Description& previous, bool described) override {
+  bool updated(const Description& previous, bool descriptionChanged) override {
     if (BuildContext below = _realiser.innerContext(description(), context()); !(below == _below)) {
       const bool rethemed = !(below.theme() == _below.theme());
       _below = std::move(below);  // an equal one keeps the old, so children see no change
@@ -353,7 +353,7 @@ class ControlElement final : public Element, public ControlHandle {
         _realiser.applyTheme(_realisation, _below.theme());
       }
     }
-    if (described) {
+    if (descriptionChanged) {
       _realiser.update(_realisation, previous, *this);
     }
     const auto places = _realiser.children(description());
@@ -442,9 +442,10 @@ class RootMount final : public Element {
   RootMount& operator=(const RootMount&) = delete;
   ~RootMount() override { _child.reset(); }
 
-  // The root description, in the context that `reading` makes. Given a copy:
-  // `update` replaces the description in force with the one it is given.
-  void reread(const ReadingSettings& reading) {
+  // Mounts the root description again, in the context that `reading` makes: what
+  // draws from the theme is brought up to date, and nothing is made anew. Given a
+  // copy: `update` replaces the description in force with the one it is given.
+  void remount(const ReadingSettings& reading) {
     const Description root = description();
     update(root, BuildContext::root(reading));
   }
@@ -458,7 +459,7 @@ class RootMount final : public Element {
   }
 
  protected:
-  bool updated(const Description& /*previous*/, bool /*described*/) override {
+  bool updated(const Description& /*previous*/, bool /*descriptionChanged*/) override {
     if (updateChild(_child, &description(), context(), paintingGetsWidget())) {
       childPartChanged(_child.get());
     }
@@ -535,7 +536,7 @@ ElementTree::~ElementTree() {
 }
 
 void ElementTree::setReading(const ReadingSettings& reading) {
-  _root->reread(reading);
+  _root->remount(reading);
 }
 
 QWidget* ElementTree::window() const {
