@@ -210,7 +210,9 @@ class BuildingElement : public Element {
  protected:
   [[nodiscard]] virtual Description buildNext() const = 0;
 
-  bool updated(const Description& /*previous*/, bool /*descriptionChanged*/) override { return rebuild(); }
+  bool updated(const Description& /*previous*/, bool /*descriptionChanged*/) override {
+    return rebuild();
+  }
 
   // The subtree goes, before anything of the subclass does.
   void dropChild() { _child.reset(); }
