@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/description.h"
-#include "ui/theme.h"
+#include "ui/text_style.h"
 
 namespace ui {
 
