@@ -46,14 +46,17 @@ inline QString picture(QWidget* widget) {
 }
 
 // The pixels down a field's left and right edges, where it draws its border and
-// never its text (which keeps a margin from them), however little height it has.
+// never its text (which keeps a margin from them), however little height it has:
+// the outer 4 px each side, which take in the outline (2 px inside the edge) as
+// well as the focus indicator over it.
 inline QString edges(QWidget* widget) {
   const QImage image = widget->grab().toImage();
   if (image.isNull()) {
     return QStringLiteral(" none");  // no room to be drawn in
   }
   QString text;
-  for (const int x : {0, 1, image.width() - 2, image.width() - 1}) {
+  const int w = image.width();
+  for (const int x : {0, 1, 2, 3, w - 4, w - 3, w - 2, w - 1}) {
     for (const int y : {0, image.height() / 2, image.height() - 1}) {
       text += u' ' + colour(image.pixelColor(x, y));
     }
