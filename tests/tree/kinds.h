@@ -1004,27 +1004,16 @@ constexpr bool namesOfTheirOwn(KindList<Kind...> /*kinds*/) {
 static_assert(namesOfTheirOwn(Kinds{}), "every row of the table of kinds has a name of its own");
 
 // A part of a row that goes with others is there with all of them or not at
-// all, so that a misspelt one is not left out without a word.
+// all, so that a misspelt one is not left out without a word. Each check is
+// made for one row at a time, so that the compiler's note names the row.
 template <class Kind>
-constexpr bool actPartsTogether() {
-  return ActedOn<Kind> || !(NamesAct<Kind> || NamesActOdds<Kind>);
+constexpr bool partsTogether() {
+  static_assert(ActedOn<Kind> || !(NamesAct<Kind> || NamesActOdds<Kind>),
+                "a row that a person works has both `actOdds` and `act`");
+  static_assert(HoldsInput<Kind> || !(NamesHeld<Kind> || NamesHeldByANewOne<Kind>),
+                "a row that holds a person's input has `Realised`, `held` and `heldByANewOne`");
+  return true;
 }
-template <class... Kind>
-constexpr bool actPartsTogether(KindList<Kind...> /*kinds*/) {
-  return (actPartsTogether<Kind>() && ...);
-}
-static_assert(actPartsTogether(Kinds{}), "a row that a person works has both `actOdds` and `act`");
-
-template <class Kind>
-constexpr bool heldPartsTogether() {
-  return HoldsInput<Kind> || !(NamesHeld<Kind> || NamesHeldByANewOne<Kind>);
-}
-template <class... Kind>
-constexpr bool heldPartsTogether(KindList<Kind...> /*kinds*/) {
-  return (heldPartsTogether<Kind>() && ...);
-}
-static_assert(heldPartsTogether(Kinds{}),
-              "a row that holds a person's input has `Realised`, `held` and `heldByANewOne`");
 
 // A kind realised as a Qt class of its own, which no other row is realised as,
 // says what the dump takes of its widget; a kind realised as a class that
@@ -1039,16 +1028,18 @@ constexpr bool sameClass() {
 }
 template <class Own, class... Kind>
 constexpr bool showsWhereItsClassIsItsOwn(KindList<Kind...> /*kinds*/) {
-  const bool own = Realises<Own> && !(sameClass<Own, Kind>() || ...);
-  return own == ShowsAWidget<Own>;
+  constexpr bool own = Realises<Own> && !(sameClass<Own, Kind>() || ...);
+  static_assert(own == ShowsAWidget<Own>,
+                "a row has `dump` and `shows` exactly when it is realised as a Qt class that no "
+                "other row is realised as");
+  return true;
 }
+
 template <class... Kind>
-constexpr bool classesTellKindsApart(KindList<Kind...> kinds) {
-  return (showsWhereItsClassIsItsOwn<Kind>(kinds) && ...);
+constexpr bool partsAndClassesSound(KindList<Kind...> kinds) {
+  return (partsTogether<Kind>() && ...) && (showsWhereItsClassIsItsOwn<Kind>(kinds) && ...);
 }
-static_assert(classesTellKindsApart(Kinds{}),
-              "a row has `dump` and `shows` exactly when it is realised as a Qt class that no "
-              "other row is realised as");
+static_assert(partsAndClassesSound(Kinds{}));
 
 // The nodes inside a node, as its kind's row gives them.
 inline std::vector<Node*> childrenOf(Node& node) {
