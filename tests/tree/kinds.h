@@ -5,9 +5,10 @@
 // for, the nodes inside it, how a node is made, wrapped around another and
 // changed at random, what the screen must show for it, how the dump and the
 // survey tell its widget from every other kind's, and what a person does to it
-// between frames. Nothing outside its row names a kind, but for its node
-// (`NodeOf`, tests/tree/scene.h) and the non-random tests. The table's order is
-// that of `Kinds` (tests/tree/scene.h).
+// between frames. The session's steps and checks reach a kind through its row
+// alone (but for the root, a shell in region 0); beside its row a kind has only
+// its node (`NodeOf`) and the choices that its settings draw from
+// (tests/tree/scene.h). The table's order is that of `Kinds` (tests/tree/scene.h).
 //
 // A row has
 // - `name`: what the test's messages call the kind;
