@@ -64,6 +64,8 @@ SPEECH = {
         "selection left": r"Text unselected\.",
         # Typed over the text that a Tab selected.
         "selection replaced": r"Selection deleted\.",
+        # Another program's window as it gets the focus.
+        "another window": r"{name} frame\.",
         # Flat review starts on the word where the focus is; its lines from the top,
         # one a line here.
         "flat review": r"Entering flat review\. {word}",
@@ -84,12 +86,16 @@ SPEECH = {
         "selected by a Tab": r"",
         "selection left": r"",
         "selection replaced": r"Text unselected\.",
+        "another window": r"{name} frame",
         "flat review": r"Entering flat review\. {word}",
         "flat review lines": "{title}\n{line}\n{count}\n{field}\n{tooltip}",
         "flat review ends": r"Leaving flat review\.",
     },
     51: {
-        "window": r"{window}",
+        # Orca 51 says the window's role only where it says the window on its own,
+        # when the focused control's own news has not come with the window's: on a
+        # return from another window, now and then.
+        "window": r"{window}(?: frame)?",
         "title": r"{title}",
         "field": r"{hint} text(?: {hint})?",
         "button": r"{tooltip} button",
@@ -98,6 +104,7 @@ SPEECH = {
         "selected by a Tab": r"",
         "selection left": r"",
         "selection replaced": r"Text unselected\.",
+        "another window": r"{name} frame",
         "flat review": r"Entering flat review\. {word}",
         # The window is a line of its own, above the page's.
         "flat review lines": "{window}\n{title}\n{line}\n{count}\n{field}\n{tooltip}",

@@ -18,13 +18,18 @@ import os
 import random
 import re
 import subprocess
+import sys
 import time
 
 import harness
 import test_orca
 from harness import HINT, TOOLTIP, TOP_BAR_TITLE, wait_for
 
-harness.skip_unless("xmessage")
+# Where the person goes with Alt+Tab: a window of another program that is on the
+# accessibility bus, as the windows on a desktop are (one that is not leaves Orca
+# without a window of its own to take for the active one, and it takes the page's
+# back before the page's window says it is active again, which it then keeps quiet).
+ELSEWHERE = "Elsewhere"
 
 # How long a person leaves between two things that they do, and holds a key down.
 PAUSE = 0.6
@@ -199,18 +204,17 @@ class Session(test_orca.OrcaTestCase):
             time.sleep(PAUSE)
             self.session.key("alt+Tab")
             self.session.focus_window()
-        self.act("Alt+Tab to another window and back", action, self.window_speech())
+        self.act("Alt+Tab to another window and back", action,
+                 self.said("another window", name=ELSEWHERE) + " " + self.window_speech())
 
     def other_window(self):
-        """Another program's window, away from the page's."""
+        """Another program's window, away from the page's (elsewhere(), below)."""
         if getattr(self, "_other", None) is None:
-            process = self.session._spawn(["xmessage", "-name", "corvale-elsewhere", "-geometry", "+2900+0",
-                                           "elsewhere"],
+            process = self.session._spawn([sys.executable, os.path.abspath(__file__), "elsewhere"],
                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(self.session._stop, process)
             self._other = wait_for(lambda: self.session.x(
-                "xdotool", "search", "--onlyvisible", "--classname", "corvale-elsewhere",
-                check=False).split(),
+                "xdotool", "search", "--onlyvisible", "--pid", str(process.pid), check=False).split(),
                 "another window to show")[0]
         return self._other
 
@@ -331,5 +335,21 @@ class FirstMoves(Session):
         self.click_field()
 
 
+def elsewhere():
+    """Another program: an empty GTK 3 window named ELSEWHERE (GTK is there for Orca),
+    away from the page's."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    window = Gtk.Window(title=ELSEWHERE)
+    window.move(2900, 0)
+    window.connect("destroy", Gtk.main_quit)
+    window.show_all()
+    Gtk.main()
+
+
 if __name__ == "__main__":
-    harness.main()
+    if sys.argv[1:] == ["elsewhere"]:
+        elsewhere()
+    else:
+        harness.main()
