@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
-#include <QValidator>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -22,34 +21,6 @@
 #include "ui/qt/tree/when_changed.h"
 
 namespace ui::qt {
-
-// The field holds at most maxLength() UTF-16 units and cuts what goes past it
-// without regard for characters: a paste that reaches the limit in the middle of
-// an emoji would leave half of it, a code unit that is no text at all, and that
-// no copy or save could carry. This drops such a half, and changes nothing else.
-class WholeCharacters final : public QValidator {
-  Q_OBJECT
-
- public:
-  using QValidator::QValidator;
-
-  State validate(QString& text, int& position) const override {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const bool paired =
-          text[i].isHighSurrogate()
-              ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
-              : !text[i].isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
-      if (!paired) {
-        text.remove(i, 1);
-        if (position > i) {
-          --position;
-        }
-        --i;
-      }
-    }
-    return Acceptable;
-  }
-};
 
 // The field draws its own border, so that the theme's colours are the only ones
 // that show: 1 px of the outline, 2 px inside the field's edge, and while it has the
@@ -71,10 +42,10 @@ class EntryFieldWidget final : public QLineEdit {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Qt's line edit lays out its whole text again at every key: at this length a
     // key typed into it is still shown within a frame (docs/design.md has the
-    // figures). What does not fit is said, never cut without a word.
+    // figures). Of what does not fit, the characters that fit whole go in, and what
+    // was left out is said.
     setMaxLength(longest);
-    setValidator(new WholeCharacters(this));
-    sayWhatDoesNotFit(*this);
+    takeWhatFits(*this);
     prepareEntryField(*this);
   }
 
