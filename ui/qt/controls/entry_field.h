@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ui/controls.h"
-#include "ui/qt/accessibility/start_focus.h"
 #include "ui/qt/controls/field_overflow.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/realiser.h"
@@ -43,10 +42,12 @@ class EntryFieldWidget final : public QLineEdit {
     // Qt's line edit lays out its whole text again at every key: at this length a
     // key typed into it is still shown within a frame (docs/design.md has the
     // figures). Of what does not fit, the characters that fit whole go in, and what
-    // was left out is said.
+    // was left out is said. Setting the limit sets the (empty) text anew, and that
+    // reports the caret where it is: otherwise Qt 6.4's line edit reports it as moved
+    // when the field first takes the focus, just before the focus change, which Orca
+    // 43 then takes for old news, and the first Tab into the field says nothing.
     setMaxLength(longest);
     takeWhatFits(*this);
-    prepareEntryField(*this);
   }
 
   static constexpr int longest = 32'767;  // UTF-16 units
