@@ -82,7 +82,13 @@ void descriptionsCompareByKindAndSettings() {
   CHECK(copy.as<ui::TextLabel>() == a.as<ui::TextLabel>());  // shared, not copied
   CHECK(a == ui::Description(ui::TextLabel{.text = "a"}));
   CHECK(!(a == ui::Description(ui::TextLabel{.text = "b"})));
+  // GCC 16 at -O3 inlines the label's comparison into this one as well, on the
+  // path that the kinds' check rules out, and warns that the centre's storage is
+  // too small for a label there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
   CHECK(!(a == ui::Description(ui::Centre{.child = ui::TextLabel{.text = "a"}})));
+#pragma GCC diagnostic pop
   CHECK(a.is<ui::TextLabel>() && !a.is<ui::Centre>() && a.as<ui::Centre>() == nullptr);
   CHECK(a.role() == ui::DescriptionRole::control);
   CHECK(ui::Description(Counter{}).role() == ui::DescriptionRole::stateful);

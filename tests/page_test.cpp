@@ -65,6 +65,20 @@ void click(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Presses each key of a sequence as QTest::keySequence does, through the same
+// route, with the text that it gives: a character key's own character, none for
+// any other key. QTest looks that text up itself and warns about a key it knows no
+// character for, such as a multimedia keyboard's Close key, one of Qt 6.11's
+// bindings for closing a window.
+void pressKeys(QWidget* target, const QKeySequence& keys) {
+  for (uint i = 0; i < static_cast<uint>(keys.count()); ++i) {
+    const Qt::Key key = keys[i].key();
+    const QString text =
+        key < Qt::Key_Escape ? QString(QChar(static_cast<char16_t>(key))).toLower() : QString();
+    QTest::sendKeyEvent(QTest::Click, target, key, text, keys[i].keyboardModifiers());
+  }
+}
+
 }  // namespace
 
 void PageTest::startsOnTheHomePageAtZero() {
@@ -400,7 +414,7 @@ void PageTest::desktopKeysCloseTheWindow() {
   for (const QKeySequence& binding : bindings) {
     page.window->show();
     QVERIFY(QTest::qWaitForWindowActive(page.window));
-    QTest::keySequence(target, binding);
+    pressKeys(target, binding);
     QVERIFY2(QTest::qWaitFor([&] { return !page.window->isVisible(); }),
              qPrintable(binding.toString()));
   }

@@ -458,7 +458,7 @@ class Session {
     QStringList outside;
     for (QWidget* widget : QApplication::allWidgets()) {
       if (widget != _tree->window() && !_tree->window()->isAncestorOf(widget) &&
-          widget->windowType() != Qt::Desktop) {
+          !isQtsDesktopWidget(widget)) {
         outside += QStringLiteral("%1 %2x%3%4")
                        .arg(kindOf(widget))
                        .arg(widget->width())
@@ -469,12 +469,22 @@ class Session {
     return QStringLiteral("widgets outside the window: %1").arg(outside.join(QStringLiteral(", ")));
   }
 
-  // Every widget but Qt's desktop widgets, which it makes the first time it
-  // needs one for a screen and keeps.
+  // Qt 6.4 and 6.8 make a desktop widget (window type Qt::Desktop) the first time
+  // they need one for a screen, and keep it. Later Qt makes none and deprecates
+  // the type, which no widget then has.
+  static bool isQtsDesktopWidget(const QWidget* widget) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const bool desktop = widget->windowType() == Qt::Desktop;
+    QT_WARNING_POP
+    return desktop;
+  }
+
+  // Every widget but Qt's desktop widgets.
   static qsizetype widgetsOfOurs() {
     const QWidgetList all = QApplication::allWidgets();
     return std::count_if(all.begin(), all.end(),
-                         [](const QWidget* w) { return w->windowType() != Qt::Desktop; });
+                         [](const QWidget* w) { return !isQtsDesktopWidget(w); });
   }
 
   QString compareWithFreshMount() {

@@ -132,14 +132,14 @@ DesktopSession::~DesktopSession() {
 }
 
 std::vector<std::string> DesktopSession::programVariables() const {
-  std::vector<std::string> env = {"XDG_CURRENT_DESKTOP=GNOME"};
+  std::vector<std::string> env = {
+      "XDG_CURRENT_DESKTOP=GNOME", "DBUS_SESSION_BUS_ADDRESS=" + _address,
+      "XDG_CONFIG_HOME=" + _dirs.config(), "XDG_DATA_HOME=" + _dirs.data()};
   if (_display.wayland()) {
     env.insert(env.end(), {"XDG_SESSION_TYPE=wayland", "DESKTOP_SESSION=gnome"});
   } else {
     env.emplace_back("XDG_SESSION_TYPE=x11");
   }
-  env.insert(env.end(), {"DBUS_SESSION_BUS_ADDRESS=" + _address,
-                         "XDG_CONFIG_HOME=" + _dirs.config(), "XDG_DATA_HOME=" + _dirs.data()});
   return env;
 }
 

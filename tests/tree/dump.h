@@ -151,7 +151,7 @@ class Dump {
       text += QStringLiteral(" text:'%1' format:%2 align:%3")
                   .arg(label->text())
                   .arg(label->textFormat())
-                  .arg(label->alignment());
+                  .arg(label->alignment().toInt());
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
       text += QStringLiteral(" text:'%1' checkable:%2 checked:%3")
@@ -254,7 +254,7 @@ class Dump {
       if (box != nullptr || item->alignment() != Qt::Alignment()) {
         line(depth + 1, QStringLiteral("item stretch %1 align %2")
                             .arg(box != nullptr ? box->stretch(i) : 0)
-                            .arg(item->alignment()));
+                            .arg(item->alignment().toInt()));
       }
       if (QWidget* w = item->widget()) {
         _placed.insert(w);
