@@ -366,7 +366,7 @@ class Session {
   // the paste where not one does.
   QString pasteAgain() {
     const QString text = QGuiApplication::clipboard()->text();
-    const QString what = QStringLiteral("paste %1").arg(shown(text));
+    QString what = QStringLiteral("paste %1").arg(shown(text));
     const PlainField::Cut cut = _focus == Focus::field ? _plain.cut(text) : PlainField::Cut{};
     if (!cut.inside) {
       return shortcut(Qt::Key_V, what);
