@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QValidator>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -118,9 +119,10 @@ class OverflowWatch final : public QValidator {
   }
 
   // Qt asks this of every change to the text. It refuses the change in progress where
-  // rejected() says so. Otherwise it leaves out half a character, a code unit that is
-  // no text at all and that no copy or save could carry, which only Qt's own cut of
-  // text set from outside (setText) can leave, and changes nothing else.
+  // rejected() says so. Otherwise it leaves out any half character, a code unit that
+  // is no text at all and that no copy or save could carry (Qt's own cut of text set
+  // from outside, as a screen reader's editing sets it, can leave one), and changes
+  // nothing else.
   State validate(QString& text, int& position) const override {
     if (std::exchange(_refuse, false)) {
       _refused = true;
@@ -172,13 +174,12 @@ class OverflowWatch final : public QValidator {
   void noteWhatStays() { _staying = _field.text().size() - _field.selectionLength(); }
 
   // A drop goes in where it is let go, beside any selection. What does not fit stays
-  // where it came from: a move would take it away from there. The field's own text
-  // moved within it is Qt's to place.
+  // where it came from: a move would take it away from there.
   bool dropped(QDropEvent& drop) {
     const QString text = drop.mimeData()->text();
     note({text, Offer::other});
     const qsizetype room = _field.maxLength() - _field.text().size();
-    if (text.size() <= room || drop.source() == &_field || _field.isReadOnly()) {
+    if (text.size() <= room || _field.isReadOnly()) {
       return false;
     }
     const Fit whole = fit(text, room);
