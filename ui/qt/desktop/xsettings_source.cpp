@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -86,7 +87,7 @@ class XSettingsReader {
   }
 
   std::optional<QByteArrayView> bytes(std::uint32_t count) {
-    if (count > static_cast<std::uint64_t>(_data.size() - _at)) {
+    if (std::cmp_greater(count, _data.size() - _at)) {
       return std::nullopt;
     }
     const QByteArrayView taken = _data.sliced(_at, count);
@@ -195,8 +196,7 @@ XSettingsSource::XSettingsSource(xcb_connection_t* connection)
     xcb_change_window_attributes(connection, _root, XCB_CW_EVENT_MASK, &mask);
   }
   QCoreApplication::instance()->installNativeEventFilter(this);
-  const auto settings = readProperty();
-  _now = settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{};
+  reread();
 }
 
 XSettingsSource::~XSettingsSource() {
@@ -233,12 +233,7 @@ std::optional<desktop_formats::XSettings> XSettingsSource::readProperty() {
 
 void XSettingsSource::reread() {
   const auto settings = readProperty();
-  const DesktopSettings now =
-      settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{};
-  if (now != _now) {
-    _now = now;
-    emit changed();
-  }
+  keep(settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{});
 }
 
 // Sees every event of Qt's connection; takes none of them away from Qt.
