@@ -43,9 +43,10 @@ class EntryFieldWidget final : public QLineEdit {
     // key typed into it is still shown within a frame (docs/design.md has the
     // figures). Of what does not fit, the characters that fit whole go in, and what
     // was left out is said. Setting the limit sets the (empty) text anew, and that
-    // reports the caret where it is: otherwise Qt 6.4's line edit reports it as moved
-    // when the field first takes the focus, just before the focus change, which Orca
-    // 43 then takes for old news, and the first Tab into the field says nothing.
+    // reports the caret where it is: otherwise Qt's line edit reports it as moved when
+    // the field first takes the focus, just before the focus change, and Orca 43,
+    // which takes events in the order they come, then takes the focus change for old
+    // news: the first Tab into the field says nothing.
     setMaxLength(longest);
     takeWhatFits(*this);
   }
