@@ -1,7 +1,8 @@
 // The element tree against a fresh mount of itself. Random screen descriptions
 // over every kind (composed, stateful and nested, and every control) are edited
 // at random through update requests and rebuilt a frame at a time; between
-// frames a person types into the entry fields and presses the action buttons.
+// frames a person types into the entry fields, presses the action buttons and
+// toggles the check boxes.
 // After every frame:
 // - the window holds exactly what a new element tree mounted from the same
 //   description makes of it: the same widgets and layouts in the same order,
@@ -24,12 +25,12 @@
 // What the sessions stand on is in tests/tree/: the scene that they edit
 // (scene.h), its dice (dice.h), the dump of a window and the fresh mount it is
 // compared with (dump.h), the surveyor that checks each place (surveyor.h), and
-// the table of kinds (kinds.h), where each kind has its row.
+// the table of kinds (kinds.h), where each kind has its row: what it stands for
+// and holds, what is on screen for it, and what a person does to it.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -41,8 +42,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -64,43 +65,7 @@ using namespace tree_test;
 
 namespace {
 
-// What an entry field holds, as a person would find it again: its text, caret,
-// selection and undo history.
-struct FieldState {
-  QString text;
-  int cursor = 0;
-  int selectionStart = -1;
-  QString selected;
-  bool undo = false;
-  bool redo = false;
-
-  static FieldState of(const QLineEdit& field) {
-    return {field.text(),         field.cursorPosition(),  field.selectionStart(),
-            field.selectedText(), field.isUndoAvailable(), field.isRedoAvailable()};
-  }
-  friend bool operator==(const FieldState&, const FieldState&) = default;
-
-  [[nodiscard]] QString toString() const {
-    return QStringLiteral("'%1' caret %2, selection '%3' from %4, undo %5, redo %6")
-        .arg(text)
-        .arg(cursor)
-        .arg(selected)
-        .arg(selectionStart)
-        .arg(undo)
-        .arg(redo);
-  }
-};
-
 // ----------------------------------------------------------- a session ----
-
-bool insideAButton(const QWidget* widget) {
-  for (const QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
-    if (qobject_cast<const QAbstractButton*>(w) != nullptr) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The offscreen platform notes, for each window shown, that it has no window
 // manager to pass size hints to; with a fresh window every frame it would fill
@@ -221,21 +186,12 @@ class Session {
 
   // A person at the keyboard, then a frame's worth of update requests, then the frame.
   QString takeStep(QString& error) {
-    QStringList what;
-    if (percent(60)) {
-      what += typeIntoFields();
-    }
-    if (percent(30)) {
-      what += pressButton(error);
-    }
-    if (percent(30)) {
-      what += toggleCheckBox(error);
-    }
-    // What the fields hold now is what they must still hold after the frame.
-    _typed.clear();
+    QStringList what = actByTheOdds(_chance, _scene, _survey, error, Kinds{});
+    // What the controls hold now is what they must still hold after the frame.
+    _held.clear();
     for (const auto& [path, place] : _survey) {
-      if (const auto* field = qobject_cast<const QLineEdit*>(place.object.data())) {
-        _typed[path] = FieldState::of(*field);
+      if (const std::optional<Held> held = heldAt(place, Kinds{})) {
+        _held[path] = held->now;
       }
     }
     _statesBefore = _scene.statesMade;
@@ -258,123 +214,6 @@ class Session {
     return what.join(QStringLiteral("; "));
   }
 
-  QString typeIntoFields() {
-    std::vector<QLineEdit*> fields;
-    for (const auto& [path, place] : _survey) {
-      if (auto* field = qobject_cast<QLineEdit*>(place.object.data())) {
-        fields.push_back(field);
-      }
-    }
-    if (fields.empty()) {
-      return QStringLiteral("no field to type into");
-    }
-    static const std::array<QString, 5> words = {QStringLiteral("kept"), QStringLiteral("a"),
-                                                 QStringLiteral("typed text"), QStringLiteral("42"),
-                                                 QStringLiteral("x y")};
-    for (std::size_t n = 1 + below(3); n > 0; --n) {
-      QLineEdit* field = fields.at(below(fields.size()));
-      for (std::size_t keys = 1 + below(4); keys > 0; --keys) {
-        switch (below(8)) {
-          case 0:
-          case 1:
-          case 2:
-            QTest::keyClicks(field, words.at(below(words.size())));
-            break;
-          case 3:
-            QTest::keyClick(field, Qt::Key_Backspace);
-            break;
-          case 4:
-            QTest::keyClick(field, percent(50) ? Qt::Key_Left : Qt::Key_Home,
-                            percent(70) ? Qt::ShiftModifier : Qt::NoModifier);
-            break;
-          case 5:
-            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);  // undo
-            break;
-          case 6:
-            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // redo
-            break;
-          default:
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            break;
-        }
-      }
-    }
-    return QStringLiteral("typed");
-  }
-
-  // Return on a random action button: its handler of the latest rebuild runs once,
-  // and a button without one does nothing.
-  QString pressButton(QString& error) {
-    // Not a disabled button inside another: the key would go on to the one around it.
-    const std::vector<std::pair<QString, const Place*>> buttons = reachable<ui::ActionButton>();
-    if (buttons.empty()) {
-      return QStringLiteral("no button to press");
-    }
-    const auto& [path, place] = buttons.at(below(buttons.size()));
-    _scene.presses.clear();
-    QTest::keyClick(qobject_cast<QWidget*>(place->object.data()), Qt::Key_Return);
-    const bool enabled = qobject_cast<QWidget*>(place->object.data())->isEnabled();
-    const std::vector<int> expected = enabled && place->handlerTag != 0
-                                          ? std::vector<int>{place->handlerTag}
-                                          : std::vector<int>{};
-    if (_scene.presses != expected) {
-      QStringList ran;
-      for (const int tag : _scene.presses) {
-        ran += QString::number(tag);
-      }
-      error = QStringLiteral("a press on the button at %1 ran handlers [%2], expected [%3]")
-                  .arg(path, ran.join(u','),
-                       expected.empty() ? QString() : QString::number(place->handlerTag));
-    }
-    return QStringLiteral("pressed the button at %1").arg(path);
-  }
-
-  // Space on a random check box, as its user toggles it: the handler of the latest
-  // rebuild runs once, with the state that the box did not show, and a box without
-  // one does nothing. What the box shows after the frame is the survey's to check.
-  QString toggleCheckBox(QString& error) {
-    const std::vector<std::pair<QString, const Place*>> boxes = reachable<CheckBox>();
-    if (boxes.empty()) {
-      return QStringLiteral("no check box to toggle");
-    }
-    const auto& [path, place] = boxes.at(below(boxes.size()));
-    auto* box = qobject_cast<QCheckBox*>(place->object.data());
-    const bool was = box->isChecked();
-    _scene.toggles.clear();
-    QTest::keyClick(box, Qt::Key_Space);
-    using Toggles = std::vector<std::pair<int, bool>>;
-    const Toggles expected =
-        box->isEnabled() && place->handlerTag != 0 ? Toggles{{place->handlerTag, !was}} : Toggles{};
-    if (_scene.toggles != expected) {
-      QStringList ran;
-      for (const auto& [tag, checked] : _scene.toggles) {
-        ran += QStringLiteral("%1 with %2").arg(tag).arg(checked);
-      }
-      error = QStringLiteral("toggling the check box at %1 ran handlers [%2], expected %3")
-                  .arg(path, ran.join(u','))
-                  .arg(expected.empty() ? QStringLiteral("none")
-                                        : QStringLiteral("%1 with %2")
-                                              .arg(expected[0].first)
-                                              .arg(expected[0].second));
-    }
-    return QStringLiteral("toggled the check box at %1").arg(path);
-  }
-
-  // The places of a kind that a key can reach: not a disabled control inside a
-  // button, where the key would go on to the button around it.
-  template <class Kind>
-  [[nodiscard]] std::vector<std::pair<QString, const Place*>> reachable() const {
-    std::vector<std::pair<QString, const Place*>> found;
-    for (const auto& [path, place] : _survey) {
-      const auto* widget = qobject_cast<const QWidget*>(place.object.data());
-      if (place.kind == typeid(Kind) && widget != nullptr &&
-          (widget->isEnabled() || !insideAButton(widget))) {
-        found.emplace_back(path, &place);
-      }
-    }
-    return found;
-  }
-
   // ------------------------------------------------------------- checks ----
 
   // Right after the frame, before the event loop runs: the places, what was
@@ -386,7 +225,7 @@ class Session {
     if (QString error = surveyor.run(_tree->window(), now); !error.isEmpty()) {
       return error + u'\n' + compareWithFreshMount();
     }
-    if (QString error = checkTyped(now); !error.isEmpty()) {
+    if (QString error = checkHeld(now); !error.isEmpty()) {
       return error;
     }
     const std::vector<std::pair<QString, Place>> gone = goneSince(now);
@@ -410,22 +249,22 @@ class Session {
     return checkLeftOver();
   }
 
-  // What was typed stays where the field stayed; a new field starts empty.
-  [[nodiscard]] QString checkTyped(const Survey& now) const {
+  // What a person put into a control stays where the control stayed; a new one
+  // holds nothing of it.
+  [[nodiscard]] QString checkHeld(const Survey& now) const {
     for (const auto& [path, place] : now) {
-      const auto* field = qobject_cast<const QLineEdit*>(place.object.data());
-      if (field == nullptr) {
+      const std::optional<Held> held = heldAt(place, Kinds{});
+      if (!held) {
         continue;
       }
-      const FieldState state = FieldState::of(*field);
-      const auto typed = _typed.find(path);
-      if (typed != _typed.end() && _survey.at(path).objectSerial == place.objectSerial) {
-        if (state != typed->second) {
-          return QStringLiteral("at %1 the field holds %2, expected %3")
-              .arg(path, state.toString(), typed->second.toString());
+      const auto before = _held.find(path);
+      if (before != _held.end() && _survey.at(path).objectSerial == place.objectSerial) {
+        if (held->now != before->second) {
+          return QStringLiteral("at %1 the %2 holds %3, expected %4")
+              .arg(path, place.kindName, held->now, before->second);
         }
-      } else if (!state.text.isEmpty() || state.undo || state.redo) {
-        return QStringLiteral("at %1 a new field holds %2").arg(path, state.toString());
+      } else if (held->now != held->byANewOne) {
+        return QStringLiteral("at %1 a new %2 holds %3").arg(path, place.kindName, held->now);
       }
     }
     return {};
@@ -503,7 +342,7 @@ class Session {
   Chance _chance{_seed, _scene};
   std::unique_ptr<ui::qt::ElementTree> _tree;
   Survey _survey;
-  std::map<QString, FieldState> _typed;
+  std::map<QString, QString> _held;  // by path
   std::uint64_t _statesBefore = 0;
   qsizetype _widgetsBefore = -1;
   RecentSteps _recent{_seed, 8};

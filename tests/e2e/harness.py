@@ -2,8 +2,9 @@
 
 A session owns a private display (Xvfb, or a headless Wayland compositor), a
 private runtime directory and a private font set. The program is driven only by
-real input (XTest through xdotool) and read back only through what any other
-client can see: the window's pixels, X properties and the accessibility bus.
+real input (XTest through xdotool, or a compositor's own remote desktop) and read
+back only through what any other client can see: the window's pixels, X
+properties and the accessibility bus.
 
 Each test script runs itself on a session bus of its own (see main()).
 """
@@ -12,6 +13,7 @@ import collections
 import configparser
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -34,6 +36,9 @@ TOP_BAR_TITLE = "Corvale Demo Home Page"
 LINE = "You have pushed the button this many times:"
 HINT = "Enter text"
 TOOLTIP = "Increment"
+# The desktop entry that the package installs.
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                             "org.corvale.Demo.desktop")
 
 # Timeouts are generous: a loaded CI machine is slow, and polling returns as soon
 # as the condition holds.
@@ -456,86 +461,348 @@ class SwaySession(Session):
         shutil.rmtree(self.sway_dir, ignore_errors=True)
 
 
-class MutterSession(XSession):
-    """GNOME's compositor nested in the session's X server, with a session bus of
-    its own; the program's window is drawn inside mutter's X window."""
+def wireplumber_command(config_home):
+    """WirePlumber, the session manager that links a screen cast's stream to its
+    reader, set (in `config_home`, the session's) to take none of the machine's
+    sound, Bluetooth or camera devices, which are its user's. WirePlumber 0.5
+    (Debian 13 and later) takes a profile of the session's own; 0.4 (Debian 12),
+    which has no profiles, takes Lua settings that turn each device monitor off."""
+    config = os.path.join(config_home, "wireplumber")
+    listed = subprocess.run(["wireplumber", "--help"], capture_output=True, text=True, timeout=TIMEOUT).stdout
+    if "--profile" in listed:
+        os.makedirs(os.path.join(config, "wireplumber.conf.d"))
+        with open(os.path.join(config, "wireplumber.conf.d", "screen-cast.conf"), "w") as out:
+            out.write("wireplumber.profiles = {\n  screen-cast = {\n    inherits = [ main ]\n"
+                      "    hardware.audio = disabled\n    hardware.bluetooth = disabled\n"
+                      "    hardware.video-capture = disabled\n  }\n}\n")
+        return ["wireplumber", "--profile", "screen-cast"]
+    for folder, monitors in (("main.lua.d", ("alsa_monitor", "v4l2_monitor", "libcamera_monitor")),
+                             ("bluetooth.lua.d", ("bluez_monitor",))):
+        os.makedirs(os.path.join(config, folder))
+        # Read after the package's own 50-*-config.lua, which turn them on.
+        with open(os.path.join(config, folder, "60-screen-cast.lua"), "w") as out:
+            out.write("".join("%s.enabled = false\n" % monitor for monitor in monitors))
+    return ["wireplumber"]
 
+
+class MutterRemoteDesktop:
+    """What GNOME's remote desktop gets of mutter, on mutter's own bus: a
+    remote-desktop session with a screen-cast stream of the whole output. The
+    stream's frames come through PipeWire (GStreamer's pipewiresrc, converted to
+    RGB), the newest kept; the pointer and the keys go to the session, the pointer
+    in the stream's coordinates, which are the output's pixels."""
+
+    BUTTON_LEFT = 0x110  # BTN_LEFT of linux/input-event-codes.h, as mutter takes buttons
+
+    def __init__(self, address, pipewire_socket):
+        import socket
+        import gi
+        gi.require_version("Gst", "1.0")
+        from gi.repository import Gio, GLib, Gst
+        self.Gio, self.GLib, self.Gst = Gio, GLib, Gst
+        self._bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        self._pipeline = None
+        self.session = None
+        wait_for(lambda: self._owned("org.gnome.Mutter.RemoteDesktop") and self._owned("org.gnome.Mutter.ScreenCast"),
+                 "mutter's remote desktop and screen cast on its bus")
+        self.session = self._call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                                  "org.gnome.Mutter.RemoteDesktop", "CreateSession")[0]
+        session_id = self._call("org.gnome.Mutter.RemoteDesktop", self.session, "org.freedesktop.DBus.Properties",
+                                "Get", "(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId")[0]
+        cast = self._call("org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast",
+                          "org.gnome.Mutter.ScreenCast", "CreateSession", "(a{sv})",
+                          {"remote-desktop-session-id": GLib.Variant("s", session_id)})[0]
+        # No connector named: mutter records its primary monitor, here its one
+        # virtual monitor. The pointer is left out of the frames (cursor mode 0,
+        # hidden), as a screenshot of a window leaves it out.
+        self.stream = self._call("org.gnome.Mutter.ScreenCast", cast, "org.gnome.Mutter.ScreenCast.Session",
+                                 "RecordMonitor", "(sa{sv})", "", {"cursor-mode": GLib.Variant("u", 0)})[0]
+        nodes = []
+        subscription = self._bus.signal_subscribe(
+            None, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded", self.stream, None,
+            Gio.DBusSignalFlags.NONE, lambda *signal: nodes.append(signal[5].unpack()[0]))
+        # The remote-desktop session starts its screen cast with it.
+        self._session("Start")
+
+        def added():
+            context = GLib.MainContext.default()
+            while context.iteration(False):
+                pass
+            return nodes
+        node = wait_for(added, "mutter's screen cast on PipeWire")[0]
+        self._bus.signal_unsubscribe(subscription)
+        # The reader reaches the session's PipeWire by its socket, whichever runtime
+        # directory the test itself runs with.
+        self._pipewire = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._pipewire.connect(pipewire_socket)
+        Gst.init(None)
+        try:
+            self._pipeline = Gst.parse_launch(
+                "pipewiresrc fd=%d path=%d always-copy=true ! videoconvert ! video/x-raw,format=RGB"
+                " ! appsink name=frames max-buffers=1 drop=true sync=false" % (self._pipewire.fileno(), node))
+        except GLib.Error as error:
+            raise AssertionError("GStreamer cannot read the screen cast (scripts/deps test): %s" % error.message)
+        self._frames = self._pipeline.get_by_name("frames")
+        self._frame = None
+        self._pipeline.set_state(Gst.State.PLAYING)
+        wait_for(self.frame, "the first frame of mutter's screen cast")
+
+    def _owned(self, name):
+        try:
+            self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+                       "(s)", name)
+            return True
+        except self.GLib.Error:
+            return False
+
+    def _call(self, service, path, interface, method, signature=None, *args):
+        parameters = self.GLib.Variant(signature, args) if signature else None
+        return self._bus.call_sync(service, path, interface, method, parameters, None,
+                                   self.Gio.DBusCallFlags.NONE, int(TIMEOUT * 1000), None).unpack()
+
+    def _session(self, method, signature=None, *args):
+        return self._call("org.gnome.Mutter.RemoteDesktop", self.session, "org.gnome.Mutter.RemoteDesktop.Session",
+                          method, signature, *args)
+
+    def frame(self):
+        """The output's newest frame as an RGB image (PIL); None before the first.
+        mutter records a frame whenever what it shows changes, so the newest is what
+        it shows, a frame or two late."""
+        from PIL import Image
+        error = self._pipeline.get_bus().pop_filtered(self.Gst.MessageType.ERROR)
+        if error is not None:
+            raise AssertionError("reading mutter's screen cast: %s" % error.parse_error()[0].message)
+        sample = self._frames.emit("try-pull-sample", 0)
+        if sample is not None:
+            size = sample.get_caps().get_structure(0)
+            width, height = size.get_value("width"), size.get_value("height")
+            buffer = sample.get_buffer()
+            readable, data = buffer.map(self.Gst.MapFlags.READ)
+            if not readable:
+                raise AssertionError("a frame of mutter's screen cast cannot be read")
+            try:
+                # GStreamer pads each row of raw RGB to four bytes.
+                self._frame = Image.frombytes("RGB", (width, height), bytes(data.data), "raw", "RGB",
+                                              len(data.data) // height)
+            finally:
+                buffer.unmap(data)
+        return self._frame
+
+    def pointer_to(self, x, y):
+        self._session("NotifyPointerMotionAbsolute", "(sdd)", self.stream, float(x), float(y))
+
+    def button(self, pressed):
+        self._session("NotifyPointerButton", "(ib)", self.BUTTON_LEFT, pressed)
+
+    def key(self, keysym, pressed):
+        self._session("NotifyKeyboardKeysym", "(ub)", keysym, pressed)
+
+    def close(self):
+        if self._pipeline is not None:
+            self._pipeline.set_state(self.Gst.State.NULL)
+            self._pipewire.close()
+        if self.session is not None:
+            try:
+                self._session("Stop")
+            except self.GLib.Error:
+                pass  # mutter has gone
+        self._bus.close_sync(None)
+
+
+def keysym(name):
+    """The X keysym of a key's name as xdotool takes it ("Return", "apostrophe", "a")."""
+    from Xlib import XK
+    value = XK.string_to_keysym(name)
+    if not value:
+        raise AssertionError("no key named %r" % name)
+    return value
+
+
+def character_keysym(character):
+    """The keysym that types a character: a Latin-1 character's is its code point,
+    any other's its code point plus 0x01000000, as X's keysyms are numbered."""
+    code = ord(character)
+    return code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 + code
+
+
+class MutterSession(Session):
+    """GNOME's compositor on a machine with no display of its own, as GNOME's
+    remote desktop finds it: headless, with one virtual monitor as its output, a
+    session bus of its own, and PipeWire with WirePlumber on the session's runtime
+    directory. The output is read and the input given through mutter's remote
+    desktop (MutterRemoteDesktop). mutter 50 (GNOME 49 and later) can no longer
+    nest in an X server's window; mutter 43 and 48 run headless alike, so every
+    release is driven the same way."""
+
+    # What a script that makes one needs besides Python's Xlib and PIL (the keys'
+    # names, the frames).
+    TOOLS = ("mutter", "dbus-daemon", "pipewire", "wireplumber", "wayland-info")
     SOCKET = "wayland-corvale-mutter"
     OUTPUT = (1024, 768)
-    # mutter shows a program's new frame in its X window a frame or two later.
+    # mutter records a program's new frame into the stream a frame or two later.
     SETTLE = 0.25
+    # The modifiers of a key's name as xdotool writes them ("ctrl+a").
+    MODIFIERS = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
 
     def __init__(self):
         super().__init__()
-        self.mutter_log = os.path.join(self.root, "mutter.log")
+        self.remote = None
         read_end, write_end = os.pipe()
-        self.session_bus = self._spawn(["dbus-daemon", "--session", "--nofork",
-                                        "--print-address=%d" % write_end],
-                                       pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+        self.session_bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
+                                       pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             address = pipe.readline().strip()
         if not address:
             raise AssertionError("dbus-daemon did not report its address")
+        # mutter, PipeWire and WirePlumber keep their settings and their state in
+        # the session's own directories, never in the user's.
+        desktop = os.path.join(self.root, "desktop")
         env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME",
-                   MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % self.OUTPUT)
+                   XDG_CONFIG_HOME=os.path.join(desktop, "config"), XDG_STATE_HOME=os.path.join(desktop, "state"))
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
-        with open(self.mutter_log, "w") as log:
-            self.mutter = self._spawn(["mutter", "--nested", "--wayland", "--no-x11",
-                                       "--wayland-display=" + self.SOCKET], env=env,
-                                      stdout=log, stderr=subprocess.STDOUT)
+        self.logs = {name: os.path.join(self.root, name + ".log") for name in ("pipewire", "wireplumber", "mutter")}
+        pipewire_socket = os.path.join(self.runtime_dir, "pipewire-0")
+        self.pipewire = self._spawn_logged("pipewire", ["pipewire"], env)
+        wait_for_socket(self.pipewire, pipewire_socket, "pipewire", lambda: read_log(self.logs["pipewire"]))
+        self.wireplumber = self._spawn_logged("wireplumber", wireplumber_command(env["XDG_CONFIG_HOME"]), env)
+        self.mutter = self._spawn_logged("mutter", ["mutter", "--headless", "--virtual-monitor", "%dx%d" % self.OUTPUT,
+                                                    "--wayland", "--no-x11", "--wayland-display=" + self.SOCKET], env)
         wait_for_socket(self.mutter, os.path.join(self.runtime_dir, self.SOCKET), "mutter",
-                        lambda: read_log(self.mutter_log))
-        # mutter's X window, which shows its output.
-        self.wid = wait_for(lambda: self.x("xdotool", "search", "--onlyvisible", "--pid",
-                                           str(self.mutter.pid), check=False).split(),
-                            "mutter's window")[0]
+                        lambda: read_log(self.logs["mutter"]))
+        try:
+            self.remote = MutterRemoteDesktop(address, pipewire_socket)
+        except AssertionError as error:
+            raise AssertionError("%s\n%s" % (error, "\n".join("%s said:\n%s" % (name, read_log(path))
+                                                               for name, path in self.logs.items())))
+        # What screenshot() reads: the stream of mutter's whole output.
+        self.wid = self.remote.stream
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, QT_QPA_PLATFORM="wayland",
                         XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
-        del self.env["DISPLAY"]
+        # The seat of a headless mutter has no pointer and no keyboard until the
+        # remote-desktop session makes its own, at its first pointer event and at
+        # its first key. A program hears of each only then (wl_seat.capabilities)
+        # and binds it after, so the event that made the device reaches no
+        # program: a test's first click and first key were lost. Both are made
+        # here, before any program starts: the pointer moved to the far corner, and
+        # a Shift pressed and let go over no window.
+        self.park_pointer()
+        self.key("Shift_L")
+        wait_for(self._seat_has_pointer_and_keyboard, "mutter's seat to have the remote desktop's pointer and keyboard")
         # What a desktop session's start-up tells the session bus that its programs
         # use (here the script's own, not mutter's): the services that the bus
         # starts on demand, the desktop portal among them (it gives programs the
         # desktop's settings, the title bar's button layout too), reach this
         # compositor and serve this desktop. The bus keeps its own runtime
         # directory, so the display is named by its socket's full path.
+        # The program's desktop entry where the portal looks for it, as its package
+        # installs it, naming the built program: Qt 6.11 registers the program with
+        # the portal by that entry's name, and says so on the terminal where the
+        # portal finds no entry of that name.
+        data = os.path.join(self.root, "data")
+        os.makedirs(os.path.join(data, "applications"))
+        with open(DESKTOP_ENTRY) as entry, open(os.path.join(data, "applications", os.path.basename(DESKTOP_ENTRY)),
+                                                 "w") as out:
+            out.write(re.sub(r"(?m)^Exec=.*$", "Exec=" + demo_binary(), entry.read()))
         self.update_bus_environment(WAYLAND_DISPLAY=os.path.join(self.runtime_dir, self.SOCKET),
-                                    XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+                                    XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
+                                    XDG_DATA_DIRS=data + ":/usr/local/share:/usr/share")
 
-    def start_app(self, scale=None, extra_env=None):
-        # The program's window is not an X window: only the start itself.
-        return Session.start_app(self, scale, extra_env)
+    def _spawn_logged(self, name, argv, env):
+        with open(self.logs[name], "w") as log:
+            return self._spawn(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
+
+    def _seat_has_pointer_and_keyboard(self):
+        listed = subprocess.run(["wayland-info"], env=self.env, capture_output=True, text=True,
+                                timeout=TIMEOUT).stdout
+        return any("pointer" in line and "keyboard" in line for line in listed.splitlines()
+                   if line.strip().startswith("capabilities:"))
+
+    # ------------------------------------------------------------ input ----
+
+    def move(self, x, y):
+        # The output is the whole screen: a place beyond it is its edge.
+        width, height = self.OUTPUT
+        self.remote.pointer_to(min(max(x, 0), width - 1), min(max(y, 0), height - 1))
 
     def park_pointer(self):
-        # The far corner of mutter's output, which draws the pointer: where no
-        # window is put.
+        """Moves the pointer to the output's far corner, where no window is put."""
         self.move(self.OUTPUT[0] - 1, self.OUTPUT[1] - 1)
 
-    def x(self, *argv, check=True):
-        return subprocess.run(list(argv), env=dict(self.env, DISPLAY=self.display), check=check,
-                              capture_output=True, text=True, timeout=TIMEOUT).stdout
+    def click(self, x, y, times=1, delay_ms=40):
+        # mutter takes the session's events in order: the click lands where the
+        # move went.
+        self.move(x, y)
+        for press in range(times):
+            if press:
+                time.sleep(delay_ms / 1000)
+            self.remote.button(True)
+            self.remote.button(False)
+
+    def mouse_down(self, x, y):
+        """Moves there and holds the left button down, until mouse_up()."""
+        self.move(x, y)
+        self.remote.button(True)
+
+    def mouse_up(self):
+        self.remote.button(False)
+
+    def focus_window(self):
+        # mutter gave the program's window the keyboard as it showed it, as on a
+        # desktop; there is no window round it to focus.
+        pass
+
+    def key(self, *keys, delay_ms=30):
+        """Presses each key ("Return", "ctrl+a") and lets it go, its modifiers held
+        round it, as xdotool's key does."""
+        for index, key in enumerate(keys):
+            if index:
+                time.sleep(delay_ms / 1000)
+            *modifiers, name = key.split("+")
+            held = [keysym(self.MODIFIERS.get(modifier, modifier)) for modifier in modifiers] + [keysym(name)]
+            for value in held:
+                self.remote.key(value, True)
+            for value in reversed(held):
+                self.remote.key(value, False)
+
+    def type(self, text, delay_ms=30):
+        """Types the text a character at a time; mutter holds Shift for a character
+        that needs it."""
+        for index, character in enumerate(text):
+            if index:
+                time.sleep(delay_ms / 1000)
+            self.remote.key(character_keysym(character), True)
+            self.remote.key(character_keysym(character), False)
+
+    # ----------------------------------------------------------- pixels ----
 
     def screenshot(self, window=None):
-        # The X tools reach mutter's window on the X server; the program has none.
-        self.env["DISPLAY"] = self.display
-        try:
-            return super().screenshot(window)
-        finally:
-            del self.env["DISPLAY"]
+        """mutter's whole output as an RGB image (PIL), from its screen cast."""
+        return self.remote.frame()
+
+    # Read as an X window is: twice alike, SETTLE seconds apart.
+    settled_screenshot = XSession.settled_screenshot
+
+    def window_geometry(self):
+        """The output, whose pixels screenshot() reads, as the screen's one window."""
+        return (0, 0) + self.OUTPUT
 
     def update_bus_environment(self, **variables):
         update_bus_environment(self.env, **variables)
 
     def close(self):
         try:
+            if self.remote is not None:
+                self.remote.close()
             # The portal that served this desktop goes with it, and the bus forgets
             # the display: a later session's program starts a portal of its own.
             stop_portal(self.env["DBUS_SESSION_BUS_ADDRESS"])
-            self.update_bus_environment(WAYLAND_DISPLAY="", XDG_CURRENT_DESKTOP="", XDG_SESSION_TYPE="")
+            self.update_bus_environment(WAYLAND_DISPLAY="", XDG_CURRENT_DESKTOP="", XDG_SESSION_TYPE="",
+                                        XDG_DATA_DIRS="")
         finally:
             # Whatever mutter's own bus started for it (dconf's service) goes with it.
-            for process in (self.mutter, self.session_bus):
+            for process in (self.mutter, self.wireplumber, self.pipewire, self.session_bus):
                 try:
                     os.killpg(process.pid, signal.SIGTERM)
                 except ProcessLookupError:

@@ -1,6 +1,6 @@
 """Typing through an input method on Wayland.
 
-- IBus on GNOME's compositor (mutter, nested in a private X server): GNOME's
+- IBus on GNOME's compositor (mutter, headless: harness.MutterSession): GNOME's
   session sets QT_IM_MODULE=ibus there too, and Qt's IBus plugin speaks to the
   daemon over its D-Bus; the keys come from the compositor.
 - Fcitx 5 on sway through Fcitx 5's Qt plugin over D-Bus: the keys come from a
@@ -21,7 +21,7 @@ import harness
 import input_method
 from harness import MutterSession, wait_for
 
-harness.skip_unless("mutter", "sway", "wtype", "grim", "ibus-daemon", "fcitx5", "dbus-monitor",
+harness.skip_unless(*MutterSession.TOOLS, "sway", "wtype", "grim", "ibus-daemon", "fcitx5", "dbus-monitor",
                     modules=("pyatspi", "PIL", "Xlib"))
 
 
@@ -183,8 +183,8 @@ class IBusOnMutter(Typing, harness.unittest.TestCase):
             seen.append(self.try_in_page(self.page.field))
             return seen[-1] if seen[-1] is not None and seen[-2:-1] == seen[-1:] else None
         x, y, width, height = wait_for(settled, "the field on screen, settled")
-        # The pointer enters mutter's window from outside.
-        self.session.move(self.session.OUTPUT[0] + 50, self.session.OUTPUT[1] + 50)
+        # The pointer comes from the output's far corner, off the window.
+        self.session.park_pointer()
         self.pointer = (round(x + 20 * self.SCALE), round(y + height / 2))
         self.session.move(self.pointer[0] - 1, self.pointer[1])
         self.session.click(*self.pointer)
@@ -192,7 +192,7 @@ class IBusOnMutter(Typing, harness.unittest.TestCase):
                  "the field to take the keyboard", pump=self.bus.pump)
         wait_for(self.cursor_rectangles, "the program to tell the input method where its caret is")
         self._origin = self.pointer_origin()
-        # mutter draws the pointer over the window: off the page with it.
+        # The pointer leaves the page, as a hand leaves the mouse to type.
         self.session.park_pointer()
 
     def try_in_page(self, node):

@@ -12,7 +12,7 @@ pixels of each letter inside the field.
 import harness
 from harness import MutterSession, wait_for
 
-harness.skip_unless("Xvfb", "xdotool", modules=("pyatspi", "PIL", "Xlib"))
+harness.skip_unless("Xvfb", "xdotool", *MutterSession.TOOLS, modules=("pyatspi", "PIL", "Xlib"))
 
 # Letters whose ink fills their width (DejaVu Sans gives them side bearings under
 # half a pixel), each apart from the next, so that each is a run of ink of its own.
@@ -193,7 +193,7 @@ class OnX11AtTwice(OnX11):
 
 class OnMutter(Magnified, harness.unittest.TestCase):
     """GNOME's Wayland session: the program's window inside mutter's output, whose
-    pixels are the nested compositor's X window's. The bus gives a Wayland window's
+    pixels its screen cast gives. The bus gives a Wayland window's
     boxes in its own coordinates; the page's top bar, found in the pixels, says
     where the window's page lies in the output."""
 

@@ -2,8 +2,8 @@
 and the desktop portal serves them: the interface font, Large Text
 (text-scaling-factor), the caret's blink and High Contrast.
 
-One session for every test: GNOME's compositor, mutter, nested in a private X
-server (harness.MutterSession), with dconf and the portal started by the
+One session for every test: GNOME's compositor, mutter, headless
+(harness.MutterSession), with dconf and the portal started by the
 script's session bus, as a GNOME desktop has them. Each test sets what it needs
 with gsettings, as a user's settings panel does, and puts it back. The program's
 page is found in mutter's output, and from there on a screenshot is the page's
@@ -17,7 +17,7 @@ import harness
 import reading
 from harness import wait_for
 
-harness.skip_unless("Xvfb", "xdotool", "mutter", "dbus-daemon", "gsettings", "dbus-update-activation-environment",
+harness.skip_unless(*harness.MutterSession.TOOLS, "gsettings", "dbus-update-activation-environment",
                     modules=("pyatspi", "PIL", "Xlib", "wcag_contrast_ratio"))
 
 INTERFACE = "org.gnome.desktop.interface"

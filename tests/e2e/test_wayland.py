@@ -3,10 +3,11 @@
 - Weston's headless compositor: it has no input devices, so the press comes
   through the button's action on the accessibility bus, as a screen reader or a
   switch device gives it.
-- GNOME's compositor, mutter, nested in a private X server: a compositor whose
-  pixels a screenshot reads and which real XTest input reaches, as a user's
-  mouse and keyboard do. The window is closed with its title bar's close button,
-  which Qt 6.8 places as the desktop portal, started for the session, says.
+- GNOME's compositor, mutter, headless (harness.MutterSession): a compositor
+  whose pixels its screen cast gives and which real input reaches through its
+  remote desktop, as a user's mouse and keyboard do. The window is closed with
+  its title bar's close button, which Qt 6.8 places as the desktop portal,
+  started for the session, says.
 - sway's headless compositor, which draws windows' title bars itself: there the
   program starts without the OpenGL stack, which Qt 6.4 would otherwise load.
 """
@@ -19,7 +20,7 @@ import subprocess
 import harness
 from harness import MutterSession, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, read_log, wait_for, wait_for_socket
 
-harness.skip_unless("weston", "mutter", "dbus-daemon", modules=("pyatspi",))
+harness.skip_unless("weston", *MutterSession.TOOLS, modules=("pyatspi", "PIL", "Xlib"))
 
 # What Qt's OpenGL client buffer integration on Wayland brings in: EGL's Mesa
 # driver, the software rasteriser, LLVM, Qt's OpenGL module and the integration
@@ -189,8 +190,9 @@ class OnMutter(InSession):
         page = harness.Page(self.bus, self.bus.application(app.pid))
         bar = self.top_bar()
         self.assertGreaterEqual(bar[2] - bar[0] + 1, PAGE_SIZE[0] - 2, "the top bar spans the page")
-        # The pointer enters mutter's window from outside, then goes to the button.
-        session.move(self.session.OUTPUT[0] + 50, self.session.OUTPUT[1] + 50)
+        # The pointer comes from the output's far corner, off the window, then goes
+        # to the button.
+        session.park_pointer()
         button = self.page_point(page, page.button, bar)
         session.move(button[0] - 2, button[1] - 2)
         session.click(*button, times=3, delay_ms=80)

@@ -5,21 +5,23 @@
 // order, with what the realisers set and where it ended up, then the focus
 // chain and what a screen reader is given. Two windows that show the same
 // thing give the same text.
+//
+// What a widget of a kind's own Qt class shows (a label's text, a button's
+// state) is that kind's row's to say, in the table of kinds
+// (tests/tree/kinds.h), which defines `shownKindOf`; the dump knows no kind.
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QCursor>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
+#include <QMetaObject>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
 #include <cstddef>
+#include <typeindex>
 
 #include "ui/description.h"
 #include "ui/qt/tree/element_tree.h"
@@ -44,14 +46,17 @@ inline QString picture(QWidget* widget) {
 }
 
 // The pixels down a field's left and right edges, where it draws its border and
-// never its text (which keeps a margin from them), however little height it has.
+// never its text (which keeps a margin from them), however little height it has:
+// the outer 4 px each side, which take in the outline (2 px inside the edge) as
+// well as the focus indicator over it.
 inline QString edges(QWidget* widget) {
   const QImage image = widget->grab().toImage();
   if (image.isNull()) {
     return QStringLiteral(" none");  // no room to be drawn in
   }
   QString text;
-  for (const int x : {0, 1, image.width() - 2, image.width() - 1}) {
+  const int w = image.width();
+  for (const int x : {0, 1, 2, 3, w - 4, w - 3, w - 2, w - 1}) {
     for (const int y : {0, image.height() / 2, image.height() - 1}) {
       text += u' ' + colour(image.pixelColor(x, y));
     }
@@ -59,40 +64,41 @@ inline QString edges(QWidget* widget) {
   return text;
 }
 
-// What a user sees a widget as: the Qt class it is, as its accessible role and
-// its behaviour show it (a line edit, a button, a label), else its own class.
+// What the table of kinds says of a widget of a Qt class of a kind's own (a
+// label, a line edit, a button, a check box): the row of the most derived such
+// class that the widget is, so that a check box is never taken for the button
+// that it also is.
+struct ShownKind {
+  std::type_index kind;
+  const char* name;                         // the row's name
+  const QMetaObject* qtClass;               // what the kind is realised as
+  QString (*dump)(QWidget& widget);         // what its realiser set on it, for the dump's line
+  QString (*shows)(const QWidget& widget);  // what a user reads of it, for the focus chain
+};
+
+// The row whose class `widget` is, of the most derived class; null if it is of
+// no kind's own class.
+const ShownKind* shownKindOf(const QWidget* widget);
+
+// What a user sees a widget as: the Qt class of its kind's own, else its own class.
 inline QString kindOf(const QWidget* widget) {
   if (widget->isWindow()) {
     return QStringLiteral("window");
   }
-  if (qobject_cast<const QLineEdit*>(widget) != nullptr) {
-    return QStringLiteral("QLineEdit");
-  }
-  if (qobject_cast<const QCheckBox*>(widget) != nullptr) {
-    return QStringLiteral("QCheckBox");
-  }
-  if (qobject_cast<const QAbstractButton*>(widget) != nullptr) {
-    return QStringLiteral("QAbstractButton");
-  }
-  if (qobject_cast<const QLabel*>(widget) != nullptr) {
-    return QStringLiteral("QLabel");
+  if (const ShownKind* shown = shownKindOf(widget)) {
+    return QString::fromLatin1(shown->qtClass->className());
   }
   return QString::fromLatin1(widget->metaObject()->className());
 }
 
-// A widget that draws what it shows itself, rather than through Qt's own
-// controls or widgets inside it: a button, or a widget with no layout that is no
-// label and no line edit (an icon where only widgets go).
+// A widget of no kind's own class that draws what it shows itself, rather than
+// through widgets inside it: one with no layout that is no window (an icon where
+// only widgets go). Of a kind's own class, its row's dump says whether it does.
 inline bool drawsItself(const QWidget* widget) {
-  if (qobject_cast<const QAbstractButton*>(widget) != nullptr) {
-    return true;
-  }
-  return widget->layout() == nullptr && !widget->isWindow() &&
-         qobject_cast<const QLabel*>(widget) == nullptr &&
-         qobject_cast<const QLineEdit*>(widget) == nullptr;
+  return widget->layout() == nullptr && !widget->isWindow();
 }
 
-// The things that a layout places, in its order: widgets and layouts, not the
+// A rectangle as the dump writes it.
 inline QString rect(const QRect& r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
@@ -147,31 +153,9 @@ class Dump {
     if (w == _window) {
       text += QStringLiteral(" title:'%1'").arg(w->windowTitle());
     }
-    if (const auto* label = qobject_cast<const QLabel*>(w)) {
-      text += QStringLiteral(" text:'%1' format:%2 align:%3")
-                  .arg(label->text())
-                  .arg(label->textFormat())
-                  .arg(label->alignment().toInt());
-    }
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
-      text += QStringLiteral(" text:'%1' checkable:%2 checked:%3")
-                  .arg(button->text())
-                  .arg(button->isCheckable())
-                  .arg(button->isChecked());
-    }
-    if (const auto* field = qobject_cast<const QLineEdit*>(w)) {
-      const QMargins margins = field->textMargins();
-      text += QStringLiteral(" hint:'%1' frame:%2 margins:%3,%4,%5,%6 max:%7")
-                  .arg(field->placeholderText())
-                  .arg(field->hasFrame())
-                  .arg(margins.left())
-                  .arg(margins.top())
-                  .arg(margins.right())
-                  .arg(margins.bottom())
-                  .arg(field->maxLength());
-      text += QStringLiteral(" edges:") + edges(w);
-    }
-    if (drawsItself(w)) {
+    if (const ShownKind* shown = shownKindOf(w)) {
+      text += shown->dump(*w);
+    } else if (drawsItself(w)) {
       text += QStringLiteral(" picture:") + picture(w);
     }
     line(depth, text);
@@ -189,15 +173,12 @@ class Dump {
     }
   }
 
-  // What a widget shows a user, in one line: its kind, its text and where it is.
+  // What a widget shows a user, in one line: its kind, what its row says a
+  // user reads of it (else its tooltip) and where it is.
   [[nodiscard]] QString shows(const QWidget* w) const {
     QString text = kindOf(w);
-    if (const auto* label = qobject_cast<const QLabel*>(w)) {
-      text += QStringLiteral(" '%1'").arg(label->text());
-    } else if (const auto* box = qobject_cast<const QCheckBox*>(w)) {
-      text += QStringLiteral(" '%1'").arg(box->text());
-    } else if (const auto* field = qobject_cast<const QLineEdit*>(w)) {
-      text += QStringLiteral(" hint '%1'").arg(field->placeholderText());
+    if (const ShownKind* shown = shownKindOf(w)) {
+      text += shown->shows(*w);
     } else if (!w->toolTip().isEmpty()) {
       text += QStringLiteral(" '%1'").arg(w->toolTip());
     }

@@ -7,9 +7,11 @@
 //
 // Each kind of node holds its own settings and the nodes inside it, in a
 // `NodeOf` of the kind's own description type; a `Node` is one of them.
-// Everything else the test knows of a kind is its row in the table of kinds
-// (tests/tree/kinds.h), which also defines `Scene::describe`. A new kind is a
-// `NodeOf` here, its type in `Kinds`, and its row there.
+// Everything else the test knows of a kind (which of its fields are nodes, what
+// it stands for, how its handler is recorded, what is on screen for it) is its
+// row in the table of kinds (tests/tree/kinds.h), which also defines
+// `Scene::describe` and what the recorders do. A new kind is a `NodeOf` here,
+// its type in `Kinds`, and its row there.
 
 #include <QColor>
 #include <QString>
@@ -216,46 +218,6 @@ inline Child& Child::operator=(const Child& other) {
 inline Child& Child::operator=(Child&& other) noexcept = default;
 inline Child::~Child() = default;
 
-// The nodes inside a node, in the order in which the screen places them.
-inline std::vector<Node*> childrenOf(NodeOf<ui::ApplicationShell>& shell) {
-  return {shell.home.get()};
-}
-inline std::vector<Node*> childrenOf(NodeOf<ui::PageLayout>& page) {
-  std::vector<Node*> children{page.topBar.get(), page.body.get()};
-  if (page.actionButton) {
-    children.push_back(page.actionButton->get());
-  }
-  return children;
-}
-inline std::vector<Node*> childrenOf(NodeOf<ui::TopBar>& bar) {
-  return {bar.title.get()};
-}
-inline std::vector<Node*> childrenOf(NodeOf<ui::Centre>& centre) {
-  return {centre.child.get()};
-}
-inline std::vector<Node*> childrenOf(NodeOf<ui::Column>& column) {
-  std::vector<Node*> children;
-  children.reserve(column.children.size());
-  for (Node& child : column.children) {
-    children.push_back(&child);
-  }
-  return children;
-}
-inline std::vector<Node*> childrenOf(NodeOf<ui::ActionButton>& button) {
-  return {button.icon.get()};
-}
-inline std::vector<Node*> childrenOf(NodeOf<Captioned>& captioned) {
-  return {captioned.inner.get()};
-}
-// A kind that holds no others; a region's content is in the scene, not in it.
-template <class Kind>
-std::vector<Node*> childrenOf(NodeOf<Kind>& /*node*/) {
-  return {};
-}
-inline std::vector<Node*> childrenOf(Node& node) {
-  return std::visit([](auto& own) { return childrenOf(own); }, static_cast<Node::Base&>(node));
-}
-
 // ------------------------------------------------- what nodes choose from ----
 
 // The themes that a shell puts in force, each with the colour that the design
@@ -310,21 +272,24 @@ inline const std::vector<std::optional<ui::TextStyle>>& labelStyles() {
 
 // ------------------------------------------------------------ the scene ----
 
-// The press handler of an action button in the scene: records its tag, so that
-// a press shows which rebuild's handler it reached.
+// The handler of a control in the scene that the user presses (an action
+// button): records its tag, so that a press shows which rebuild's handler it
+// reached.
 struct PressRecorder {
   Scene* scene;
   int tag;
   void operator()() const;
 };
 
-// The handler of a check box in the scene: records its tag and the state asked
-// for, and makes that the state of every check box with its tag, in an update
-// request of the region that holds it; unless it refuses, as a handler with an
-// odd tag does: then the state stays as it was.
+// The handler of a control in the scene that the user turns on and off (a
+// check box): records its tag and the state asked for, and makes that the state
+// of every node with its tag, as their rows find it, in an update request of the
+// region that holds it; unless it refuses, as a handler with an odd tag does:
+// then the state stays as it was.
 struct ToggleRecorder {
   Scene* scene;
   int tag;
+  const char* kind;  // the name of the kind whose handler it is, for messages
   void operator()(bool checked) const;
 
   [[nodiscard]] bool refuses() const { return tag % 2 != 0; }
@@ -356,7 +321,7 @@ struct Scene {
   int lastRegion = 0;
   int lastTag = 0;
   std::vector<int> presses;                   // the tags of the press handlers that ran
-  std::vector<std::pair<int, bool>> toggles;  // the check box handlers that ran, and with what
+  std::vector<std::pair<int, bool>> toggles;  // the toggle handlers that ran, and with what
   std::vector<RegionState*> states;           // every state object of a region now alive
   std::uint64_t statesMade = 0;
   // Set while the test steps a frame: a handler is the user's, never the rebuild's.
@@ -380,37 +345,6 @@ inline RegionState::RegionState(Scene& scene) : _scene(scene), _serial(++scene.s
 
 inline RegionState::~RegionState() {
   std::erase(_scene.states, this);
-}
-
-// The check boxes with `tag` in a region's content, not in the regions that it shows.
-inline void withTag(Node& node, int tag, std::vector<NodeOf<CheckBox>*>& out) {
-  if (auto* box = std::get_if<NodeOf<CheckBox>>(&node); box != nullptr && box->handler == tag) {
-    out.push_back(box);
-  }
-  for (Node* child : childrenOf(node)) {
-    withTag(*child, tag, out);
-  }
-}
-
-inline void ToggleRecorder::operator()(bool checked) const {
-  if (scene->rebuilding) {
-    scene->handlerInRebuild = QStringLiteral("the check box handler %1").arg(tag);
-  }
-  scene->toggles.emplace_back(tag, checked);
-  if (refuses()) {
-    return;
-  }
-  for (RegionState* state : std::vector<RegionState*>(scene->states)) {
-    std::vector<NodeOf<CheckBox>*> boxes;
-    withTag(scene->regions.at(state->region()), tag, boxes);
-    if (!boxes.empty()) {
-      state->change([&] {
-        for (NodeOf<CheckBox>* box : boxes) {
-          box->checked = checked;
-        }
-      });
-    }
-  }
 }
 
 template <int Variant>

@@ -4,8 +4,9 @@
 // description down (composed kinds built, stateful kinds shown from their
 // region), each with what is on screen there. A place is a path of slot
 // numbers; a composed or stateful place has one slot, 0. What each kind's place
-// must show is its row's in the table of kinds (tests/tree/kinds.h), which also
-// defines `Surveyor::visit`, where a description finds its row.
+// must show, and what it is realised as, is its row's in the table of kinds
+// (tests/tree/kinds.h), which also defines `Surveyor::visit`, where a
+// description finds its row.
 
 #include <QColor>
 #include <QImage>
@@ -33,6 +34,9 @@
 #include "ui/qt/tree/to_qt.h"
 
 namespace tree_test {
+
+template <class Kind>
+struct Row;
 
 // "a label", "an icon".
 inline QString aKind(const QString& kind) {
@@ -128,17 +132,26 @@ class Surveyor {
     }
   }
 
-  template <class Widget>
-  Widget* expect(const At& at, const char* what) {
-    auto* typed = qobject_cast<Widget*>(at.realised);
-    if (typed == nullptr) {
-      fail(at.path, QStringLiteral("expected %1, found %2")
-                        .arg(QLatin1String(what),
-                             at.realised != nullptr
-                                 ? QString::fromLatin1(at.realised->metaObject()->className())
-                                 : QStringLiteral("nothing")));
+  // What a place of `Kind` holds, as what its row says it is realised as
+  // (`Row<Kind>::Realised`); null, and a failure, if it is something else or a
+  // widget of another kind's own class, such as a check box where an action
+  // button goes.
+  template <class Kind>
+  typename Row<Kind>::Realised* expect(const At& at, const char* what) {
+    auto* typed = qobject_cast<typename Row<Kind>::Realised*>(at.realised);
+    const auto* widget = qobject_cast<const QWidget*>(at.realised);
+    const ShownKind* shown = widget != nullptr ? shownKindOf(widget) : nullptr;
+    if (typed != nullptr && (shown == nullptr || shown->kind == typeid(Kind))) {
+      return typed;
     }
-    return typed;
+    QString found = QStringLiteral("nothing");
+    if (shown != nullptr) {
+      found = aKind(QLatin1String(shown->name));
+    } else if (at.realised != nullptr) {
+      found = QString::fromLatin1(at.realised->metaObject()->className());
+    }
+    fail(at.path, QStringLiteral("expected %1, found %2").arg(QLatin1String(what), found));
+    return nullptr;
   }
 
   // What a widget draws at `point` itself, without the widgets inside it: the
