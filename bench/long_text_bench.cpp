@@ -25,9 +25,12 @@
 
 namespace {
 
-enum Text : std::uint8_t { latin, mixed };
+enum Text : std::uint8_t { latin, mixed, flags };
 
 QString longText(qsizetype length, Text kind) {
+  if (kind == flags) {  // two code points, four UTF-16 units each
+    return QStringLiteral("\U0001F1E9\U0001F1EA").repeated(length / 4);
+  }
   const QString letters = kind == latin
                               ? QStringLiteral("abcdefghij klmnopqrstuvwxyz éñü")
                               : QStringLiteral("abcdefghij klmnopqrstuvwxyzéñüאשתالمي中文");
@@ -117,6 +120,39 @@ void keyAfterPaste(benchmark::State& state) {
   }
 }
 
+// A paste far longer than the field holds, until it is on screen and what did not fit
+// is said: the page's field at its own limit, which cuts between two characters and
+// counts them, beside a plain line edit at the same limit, which cuts anywhere and
+// says nothing. Flags put the limit inside a character, so that the page's field
+// puts its paste in again.
+void pasteCut(benchmark::State& state) {
+  const Field field(state.range(0) != 0);
+  field.edit->setMaxLength(32'767);
+  const QString text = longText(state.range(1), static_cast<Text>(state.range(2)));
+  QGuiApplication::clipboard()->setText(text);
+  for (auto _ : state) {
+    state.PauseTiming();
+    field.edit->clear();
+    field.edit->repaint();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    field.key(Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents();  // the message
+  }
+}
+
+void cutLengths(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"page", "length", "kind"});
+  for (const int kind : {latin, mixed, flags}) {
+    for (const int length : {1 << 20, 10 << 20}) {
+      for (const int page : {0, 1}) {
+        benchmark->Args({page, length, kind});
+      }
+    }
+  }
+  benchmark->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
 void lengths(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgNames({"page", "length", "mixed"});
   for (const int kind : {latin, mixed}) {
@@ -131,6 +167,7 @@ void lengths(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(pasteShown)->Apply(lengths);
 BENCHMARK(keyAfterPaste)->Apply(lengths);
+BENCHMARK(pasteCut)->Apply(cutLengths);
 
 }  // namespace
 

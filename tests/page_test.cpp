@@ -4,8 +4,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QWindow>
@@ -45,6 +48,8 @@ class PageTest : public QObject {
   void pasteAtTheFieldsLimitKeepsWholeCharacters();
   void whatDoesNotFitIsSaid_data();
   void whatDoesNotFitIsSaid();
+  void everyWayInTakesWholeCharacters_data();
+  void everyWayInTakesWholeCharacters();
   void keyboardPressesTheButton();
   void accessibleNamesAndRoles();
   void fieldIsReadRunByRun();
@@ -461,6 +466,22 @@ void PageTest::whatDoesNotFitIsSaid_data() {
   QTest::newRow("an emoji at the limit")
       << emoji << emoji.left(room - 1)
       << QStringLiteral("Only 32,766 of the 32,768 characters fit in the field; 2 were left out.");
+  // Characters of more than one code point, counted and cut as a person sees them.
+  const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA");  // two regional indicators
+  QTest::newRow("10,000 flags")
+      << flag.repeated(10'000) << flag.repeated(8'191)
+      << QStringLiteral(
+             "Only 8,191 of the 10,000 characters fit in the field; 1,809 were left out.");
+  const QString family =  // man, woman, girl, boy: 7 code points, 11 UTF-16 units
+      QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+  QTest::newRow("3,000 family emoji")
+      << family.repeated(3'000) << family.repeated(2'978)
+      << QStringLiteral("Only 2,978 of the 3,000 characters fit in the field; 22 were left out.");
+  const QString accented = QStringLiteral("e\u0301");  // an e and a combining acute accent
+  QTest::newRow("20,000 e with a combining accent")
+      << accented.repeated(20'000) << accented.repeated(16'383)
+      << QStringLiteral(
+             "Only 16,383 of the 20,000 characters fit in the field; 3,617 were left out.");
 }
 
 void PageTest::whatDoesNotFitIsSaid() {
@@ -488,6 +509,11 @@ void PageTest::whatDoesNotFitIsSaid() {
   QVERIFY(QTest::qWaitFor([&] { return QToolTip::text() == message; }));
   QCOMPARE(QToolTip::text(), message);
   QVERIFY(QToolTip::isVisible());
+  // What went in is one step of the undo history, as any paste is.
+  QTest::keySequence(page.field, QKeySequence::Undo);
+  QCOMPARE(page.field->text(), QString());
+  QTest::keySequence(page.field, QKeySequence::Redo);
+  QVERIFY(page.field->text() == kept);
   // A key typed into the full field is not lost without a word either.
   if (kept.size() == page.field->maxLength()) {
     QTest::keyClick(page.field, Qt::Key_End);
@@ -496,6 +522,124 @@ void PageTest::whatDoesNotFitIsSaid() {
     const QString full = QStringLiteral("The field is full: the character was not added.");
     QVERIFY(QTest::qWaitFor([&] { return QToolTip::text() == full; }));
   }
+  QToolTip::hideText();
+}
+
+// Each way text comes into the field, where the limit falls inside a character: what
+// goes in ends between two characters, what does not is said, and one undo takes back
+// exactly what went in (where nothing did, the field and its undo history are as
+// they were). The field holds `room` units less than its limit before, and where a
+// row says so the last two of them are selected.
+void PageTest::everyWayInTakesWholeCharacters_data() {
+  QTest::addColumn<QString>("way");
+  QTest::addColumn<int>("room");
+  QTest::addColumn<bool>("overSelection");
+  QTest::addColumn<QString>("offered");
+  QTest::addColumn<QString>("added");
+  QTest::addColumn<QString>("message");
+  const QString flags =
+      QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9");
+  const QString oneOfThree =
+      QStringLiteral("Only 1 of the 3 characters fit in the field; 2 were left out.");
+  QTest::newRow("the context menu's Paste")
+      << "menu" << 6 << false << flags << flags.left(4) << oneOfThree;
+  QTest::newRow("an input method")
+      << "input method" << 6 << false << flags << flags.left(4) << oneOfThree;
+  QTest::newRow("a drop") << "drop" << 6 << false << flags << flags.left(4) << oneOfThree;
+  const QString accented = QStringLiteral("e\u0301").repeated(3);
+  QTest::newRow("Ctrl+V over a selection")
+      << "ctrl+v" << 1 << true << accented << accented.left(2)
+      << QStringLiteral("Only 1 of the 3 characters fit in the field; 2 were left out.");
+  QTest::newRow("Ctrl+V of which no character fits whole")
+      << "ctrl+v" << 3 << false << flags.left(8) << QString()
+      << QStringLiteral("The field is full: none of the 2 characters were added.");
+  QTest::newRow("a key whose character does not fit whole")
+      << "key" << 1 << false << QStringLiteral("😀") << QString()
+      << QStringLiteral("The field is full: the character was not added.");
+}
+
+void PageTest::everyWayInTakesWholeCharacters() {
+  QFETCH(QString, way);
+  QFETCH(int, room);
+  QFETCH(bool, overSelection);
+  QFETCH(QString, offered);
+  QFETCH(QString, added);
+  QFETCH(QString, message);
+  RunningApp app;
+  const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  QLineEdit& field = *page.field;
+  field.setFocus();
+  const QString before =
+      QString(field.maxLength() - room - (overSelection ? 2 : 0), QLatin1Char('a')) +
+      (overSelection ? QStringLiteral("bc") : QString());
+  QGuiApplication::clipboard()->setText(before);
+  QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+  QVERIFY(field.text() == before);
+  if (overSelection) {
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+  }
+  QToolTip::hideText();
+
+  if (way == QLatin1String("menu")) {
+    // Opened from the keyboard at the caret, and its Paste chosen with the arrow keys.
+    QGuiApplication::clipboard()->setText(offered);
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    const QPoint caret = field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent opened(QContextMenuEvent::Keyboard, caret, field.mapToGlobal(caret));
+    QCoreApplication::sendEvent(&field, &opened);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    const auto onPaste = [menu] {
+      return menu->activeAction() != nullptr &&
+             menu->activeAction()->text().remove(QLatin1Char('&')).startsWith("Paste");
+    };
+    for (int step = 0; step < 10 && !onPaste(); ++step) {
+      QTest::keyClick(menu, Qt::Key_Down);
+    }
+    QVERIFY(onPaste());
+    QTest::keyClick(menu, Qt::Key_Return);
+  } else if (way == QLatin1String("input method")) {
+    QInputMethodEvent committed;
+    committed.setCommitString(offered);
+    QCoreApplication::sendEvent(&field, &committed);
+  } else if (way == QLatin1String("drop")) {
+    // Let go past the end of the text, where it goes in, with Shift held: a move.
+    // It is taken as a copy, so that what did not fit stays where it came from.
+    field.repaint();  // where the text lies is known once it is drawn
+    QMimeData dragged;
+    dragged.setText(offered);
+    QDropEvent drop(QPointF(field.width() - 2, field.height() / 2.0),
+                    Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(drop.proposedAction(), Qt::MoveAction);
+    QDragEnterEvent entered(drop.position().toPoint(), drop.possibleActions(), &dragged,
+                            drop.buttons(), drop.modifiers());
+    QCoreApplication::sendEvent(&field, &entered);
+    QVERIFY(entered.isAccepted());
+    QCoreApplication::sendEvent(&field, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+  } else if (way == QLatin1String("ctrl+v")) {
+    QGuiApplication::clipboard()->setText(offered);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+  } else {
+    QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, offered, Qt::NoModifier);
+  }
+
+  const QString expected = before.left(before.size() - (overSelection ? 2 : 0)) + added;
+  QVERIFY2(field.text() == (added.isEmpty() ? before : expected),
+           qPrintable(field.text().right(8)));
+  // The message, as the field shows it once the event is done. (Offscreen, the window
+  // is taken to lose the focus after a popup closes, which hides every tool tip.)
+  QCoreApplication::sendPostedEvents();
+  QCOMPARE(QToolTip::text(), message);
+  QTest::keySequence(&field, QKeySequence::Undo);
+  QVERIFY2(field.text() == (added.isEmpty() ? QString() : before),
+           qPrintable(field.text().right(8)));
+  QTest::keySequence(&field, QKeySequence::Redo);
+  QVERIFY2(field.text() == (added.isEmpty() ? before : expected),
+           qPrintable(field.text().right(8)));
   QToolTip::hideText();
 }
 

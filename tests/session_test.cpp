@@ -4,8 +4,9 @@
 // the window resized from its minimum to 8K. After every step the count is the
 // number of presses (modulo 2^64, as the application wraps it), the field is
 // exactly as a plain QLineEdit fed the same events (its text, caret, selection,
-// what it leaves on the clipboard and what it can undo and redo), and Qt printed
-// no warning.
+// what it leaves on the clipboard and what it can undo and redo), but for what
+// does not fit, which the plain one is given as the field takes it: cut between
+// two characters, or refused where not one fits whole. And Qt printed no warning.
 //
 // Every session is reproducible from its seed, which the log and every failure
 // print: CORVALE_SEED=<seed> [CORVALE_STEPS=<n>] session_test runs that one session.
@@ -20,6 +21,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTextBoundaryFinder>
+#include <QValidator>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -39,6 +42,8 @@ namespace {
 // has the real one, so its focus changes reach this one as events.
 class PlainField {
  public:
+  PlainField() { _edit.setValidator(&_refusal); }
+
   QLineEdit* widget() { return &_edit; }
   [[nodiscard]] const QLineEdit& edit() const { return _edit; }
 
@@ -47,21 +52,40 @@ class PlainField {
     QCoreApplication::sendEvent(&_edit, &event);
   }
 
-  // Where the limit falls inside a character, a plain line edit keeps half of it
-  // and the page's field does not (page_test checks that step against a plain
-  // line edit of its own). From there on this one starts from what the page's
-  // field holds: text set anew, with its caret and a fresh undo history. Says
-  // whether it did.
-  bool startAgainFromAHalfCharacter(const QLineEdit& field) {
-    if (_edit.text().isValidUtf16()) {
-      return false;
+  // Where `offered`, put in at the caret in place of the selection, would be cut at
+  // the limit inside a character, the page's field takes the characters that fit
+  // whole, or refuses it where not one does. Says how many units of it the field
+  // takes, and whether that is less than a plain line edit would.
+  struct Cut {
+    qsizetype units;
+    bool inside;
+  };
+  [[nodiscard]] Cut cut(const QString& offered) const {
+    const qsizetype room = _edit.maxLength() - (_edit.text().size() - _edit.selectionLength());
+    if (offered.size() <= room) {
+      return {offered.size(), false};
     }
-    _edit.setText(field.text());
-    _edit.setCursorPosition(field.cursorPosition());
-    return true;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, offered);
+    characters.setPosition(room);
+    if (characters.isAtBoundary()) {
+      return {room, false};
+    }
+    return {characters.toPreviousBoundary(), true};
   }
 
+  // The change that the next event makes is turned down, as the page's field turns
+  // down a character that does not fit whole: as a validator turns down input.
+  void refuse(bool refuse) { _refusal.refuse = refuse; }
+
  private:
+  struct Refusal final : QValidator {
+    bool refuse = false;
+    State validate(QString& /*text*/, int& /*position*/) const override {
+      return refuse ? Invalid : Acceptable;
+    }
+  };
+
+  Refusal _refusal;
   QLineEdit _edit;
 };
 
@@ -190,7 +214,7 @@ class Session {
     QString error = start();
     for (int step = 1; step <= steps && error.isEmpty(); ++step) {
       QString what = takeStep();
-      if (std::exchange(_startedAgain, false) || startAgainFromAHalfCharacter()) {
+      if (std::exchange(_limitInside, false)) {
         what += QStringLiteral(" (reaching the limit inside a character)");
       }
       remember(step, what);
@@ -274,26 +298,23 @@ class Session {
   }
 
   // Sends a key press and release to whatever has the keyboard focus and, while
-  // that is the page's field, the same to the plain one.
-  // The field leaves out a half character as the key comes, so the plain one starts
-  // again there at once: keys after it in the same step go on from there in both.
+  // that is the page's field, the same to the plain one; a key whose character
+  // does not fit whole is refused in both.
   void key(Qt::Key code, const QString& text, Qt::KeyboardModifiers modifiers) {
     QTest::sendKeyEvent(QTest::Click, keyboard(), code, text, modifiers);
     if (_focus == Focus::field) {
+      const bool inside = _plain.cut(text).inside;
+      _limitInside = inside || _limitInside;
+      _plain.refuse(inside);
       QTest::sendKeyEvent(QTest::Click, _plain.widget(), code, text, modifiers);
-      _startedAgain = startAgainFromAHalfCharacter() || _startedAgain;
+      _plain.refuse(false);
     }
   }
   void key(char ascii, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(keyboard(), ascii, modifiers);
     if (_focus == Focus::field) {
       QTest::keyClick(_plain.widget(), ascii, modifiers);
-      _startedAgain = startAgainFromAHalfCharacter() || _startedAgain;
     }
-  }
-
-  bool startAgainFromAHalfCharacter() {
-    return !_field.isNull() && _plain.startAgainFromAHalfCharacter(*_field);
   }
 
   // A run of key presses, each with one character, to whatever has the focus.
@@ -325,8 +346,10 @@ class Session {
     event.setCommitString(text);
     QCoreApplication::sendEvent(keyboard(), &event);
     if (_focus == Focus::field) {
+      const PlainField::Cut cut = _plain.cut(text);
+      _limitInside = cut.inside || _limitInside;
       QInputMethodEvent same;
-      same.setCommitString(text);
+      same.setCommitString(text.left(cut.units));
       QCoreApplication::sendEvent(_plain.widget(), &same);
     }
     Page::nextFrame();
@@ -338,9 +361,29 @@ class Session {
     return pasteAgain();
   }
 
+  // A paste that would be cut inside a character: the plain field pastes the
+  // characters that fit whole (put on the clipboard for the moment), or is refused
+  // the paste where not one does.
   QString pasteAgain() {
-    return shortcut(Qt::Key_V,
-                    QStringLiteral("paste %1").arg(shown(QGuiApplication::clipboard()->text())));
+    const QString text = QGuiApplication::clipboard()->text();
+    QString what = QStringLiteral("paste %1").arg(shown(text));
+    const PlainField::Cut cut = _focus == Focus::field ? _plain.cut(text) : PlainField::Cut{};
+    if (!cut.inside) {
+      return shortcut(Qt::Key_V, what);
+    }
+    _limitInside = true;
+    QTest::keyClick(keyboard(), Qt::Key_V, Qt::ControlModifier);
+    if (cut.units > 0) {
+      QGuiApplication::clipboard()->setText(text.left(cut.units));
+      QTest::keyClick(_plain.widget(), Qt::Key_V, Qt::ControlModifier);
+      QGuiApplication::clipboard()->setText(text);
+    } else {
+      _plain.refuse(true);
+      QTest::keyClick(_plain.widget(), Qt::Key_V, Qt::ControlModifier);
+      _plain.refuse(false);
+    }
+    Page::nextFrame();
+    return what;
   }
 
   // A Ctrl shortcut to whatever has the focus; only the field acts on it. What
@@ -499,7 +542,7 @@ class Session {
   PlainField _plain;
   Focus _focus = Focus::field;
   QString _mismatch;
-  bool _startedAgain = false;  // within the step in progress
+  bool _limitInside = false;  // within the step in progress
   QString _bigText;
   RecentSteps _recent{_seed, 12};
 };

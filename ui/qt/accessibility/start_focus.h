@@ -1,9 +1,7 @@
 #pragma once
 
-// Where the keyboard focus rests before the user moves it, and how its first move
-// into a field reaches a screen reader.
+// Where the keyboard focus rests before the user moves it.
 
-class QLineEdit;
 class QWidget;
 
 namespace ui::qt {
@@ -15,9 +13,5 @@ namespace ui::qt {
 // the last control, and never stop on the window or the title. Call it once, when the
 // window is made.
 void prepareWindowFocus(QWidget* window);
-
-// Makes sure that a screen reader speaks the first move of the focus into `field`
-// (which it would otherwise take for old news). Call it once, as the field is made.
-void prepareEntryField(QLineEdit& field);
 
 }  // namespace ui::qt

@@ -6,46 +6,12 @@
 #include <QRect>
 #include <QString>
 #include <QStyle>
-#include <QValidator>
 
-#include "ui/qt/accessibility/start_focus.h"
 #include "ui/qt/controls/field_overflow.h"
 #include "ui/qt/tree/to_qt.h"
 #include "ui/qt/tree/when_changed.h"
 
 namespace ui::qt {
-
-namespace {
-
-// The field holds at most maxLength() UTF-16 units and cuts what goes past it
-// without regard for characters: a paste that reaches the limit in the middle of
-// an emoji would leave half of it, a code unit that is no text at all, and that
-// no copy or save could carry. This drops such a half, and changes nothing else.
-class WholeCharacters final : public QValidator {
-  Q_OBJECT
-
- public:
-  using QValidator::QValidator;
-
-  State validate(QString& text, int& position) const override {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const bool paired =
-          text[i].isHighSurrogate()
-              ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
-              : !text[i].isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
-      if (!paired) {
-        text.remove(i, 1);
-        if (position > i) {
-          --position;
-        }
-        --i;
-      }
-    }
-    return Acceptable;
-  }
-};
-
-}  // namespace
 
 EntryFieldWidget::EntryFieldWidget() {
   // The text keeps the place and the field the size that they had inside the
@@ -57,11 +23,14 @@ EntryFieldWidget::EntryFieldWidget() {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // Qt's line edit lays out its whole text again at every key: at this length a
   // key typed into it is still shown within a frame (docs/design.md has the
-  // figures). What does not fit is said, never cut without a word.
+  // figures). Of what does not fit, the characters that fit whole go in, and what
+  // was left out is said. Setting the limit sets the (empty) text anew, and that
+  // reports the caret where it is: otherwise Qt's line edit reports it as moved when
+  // the field first takes the focus, just before the focus change, and Orca 43,
+  // which takes events in the order they come, then takes the focus change for old
+  // news: the first Tab into the field says nothing.
   setMaxLength(longest);
-  setValidator(new WholeCharacters(this));
-  sayWhatDoesNotFit(*this);
-  prepareEntryField(*this);
+  takeWhatFits(*this);
 }
 
 void EntryFieldWidget::setBordered(bool bordered) {
@@ -116,5 +85,3 @@ void EntryFieldRealiser::apply(EntryFieldWidget& field, const EntryField* previo
 }
 
 }  // namespace ui::qt
-
-#include "entry_field.moc"
