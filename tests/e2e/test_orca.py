@@ -56,6 +56,9 @@ SPEECH = {
         "button with count": r"{tooltip} push button\. {count}\.",
         "where am I on the button with count": r"{tooltip} push button {count}\.",
         "title with count": r"{title} label\.(?: {count}\.)?",
+        # Where-am-I on the title names the bar that holds it (Orca 48 and 51 do not).
+        "where am I on the title": r"tool bar {title} label\.",
+        "where am I on the title with count": r"tool bar {title} label\.(?: {count}\.)?",
         # The focus reaches the field with text in it, or with its text all selected;
         # a Tab that selects it is said first; the focus leaves with it selected.
         "field with text": r"text\. {text}\. {hint}\.",
@@ -81,6 +84,7 @@ SPEECH = {
         # was said already. Its users hear it so; Orca 51's clearing does the same.
         "field": r"{hint} text\.(?: {hint}\.)?",
         "button": r"{tooltip} button\.",
+        "where am I on the title": r"{title}",
         "field with text": r"{hint} text\. {text}\.(?: {hint}\.)?",
         "field with text selected": r"{hint} text\. {text} selected\.(?: {hint}\.)?",
         "selected by a Tab": r"",
@@ -99,6 +103,7 @@ SPEECH = {
         "title": r"{title}",
         "field": r"{hint} text(?: {hint})?",
         "button": r"{tooltip} button",
+        "where am I on the title": r"{title}",
         "field with text": r"{hint} text {text}(?: {hint})?",
         "field with text selected": r"{hint} text {text} selected(?: {hint})?",
         "selected by a Tab": r"",

@@ -84,6 +84,9 @@ class Session(test_orca.OrcaTestCase):
             key = "where am I on the button with count" if where_am_i else "button with count"
             return self.said(key, count=self.model.count)
         if control == "title":
+            if where_am_i:
+                key = "where am I on the title with count" if riding else "where am I on the title"
+                return self.said(key, count=self.model.count)
             return self.said("title with count", count=self.model.count) if riding else self.said.title
         if not self.model.text:
             return self.said.field
@@ -333,6 +336,10 @@ class FirstMoves(Session):
     def test_a_click_into_the_field(self):
         self.window_gets_focus()
         self.click_field()
+
+    def test_the_review_before_any_move(self):
+        self.window_gets_focus()
+        self.review()
 
 
 def elsewhere():
