@@ -19,6 +19,9 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A home of the test's own and none of the desktop session of whoever runs it:
+# what dpkg, lintian, the validators and the desktop keep there changes nothing.
+eval "$(/usr/bin/python3 "$source_dir/tests/session_home.py" "$work/session")"
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 

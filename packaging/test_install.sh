@@ -4,14 +4,19 @@
 # Usage: test_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 id=org.corvale.Demo
 fail() { echo "FAIL: $*"; exit 1; }
 for tool in desktop-file-validate appstreamcli file readelf; do
   command -v "$tool" >/dev/null || fail "$tool is missing (install it with: scripts/deps test)"
 done
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+# A home of the test's own and none of the desktop session of whoever runs it:
+# what dpkg, lintian, the validators and the desktop keep there changes nothing.
+eval "$(/usr/bin/python3 "$source_dir/tests/session_home.py" "$work/session")"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for path in bin/corvale-demo \

@@ -10,6 +10,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A home of the test's own and none of the desktop session of whoever runs it:
+# what dpkg, lintian, the validators and the desktop keep there changes nothing.
+eval "$(/usr/bin/python3 "$source_dir/tests/session_home.py" "$work/session")"
 
 build() {
   local name=$1 zone=$2

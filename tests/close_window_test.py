@@ -23,6 +23,7 @@ import sys
 import tempfile
 import time
 
+from session_home import session_environment
 from xserver import start_x_server, stop_x_server
 
 try:
@@ -119,12 +120,14 @@ def close_key_while_typing(x, display, window):
 
 
 def run_case(x, program_path, display, what, close):
-    runtime = tempfile.mkdtemp(prefix="corvale-close-")
+    root = tempfile.mkdtemp(prefix="corvale-close-")
     program = None
     try:
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
-        env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+        runtime = os.path.join(root, "runtime")
+        os.mkdir(runtime, 0o700)
+        # A session of the case's own: a home, and nothing of the desktop of whoever
+        # runs the test.
+        env = dict(session_environment(root, runtime), DISPLAY=display)
         program = subprocess.Popen([program_path], env=env, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, text=True)
         window = wait_for_window(x, program)
@@ -147,7 +150,7 @@ def run_case(x, program_path, display, what, close):
         if program is not None and program.poll() is None:
             program.kill()
             program.wait()
-        shutil.rmtree(runtime, ignore_errors=True)
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -600,6 +601,45 @@ class Spawned {
   QByteArray _said;
 };
 
+// While this lives, the programs that a test starts take folders of the test's own
+// under `dir` for the user's home, with their own configuration, data, cache and
+// state (so their own dconf database and kdeglobals): what is set in the home of
+// whoever runs the test reaches none of them. Afterwards the variables are as before.
+class OwnHome {
+ public:
+  explicit OwnHome(const QTemporaryDir& dir) {
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const std::array<std::pair<const char*, QString>, 5> folders{{
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home + QStringLiteral("/.config")},
+        {"XDG_DATA_HOME", home + QStringLiteral("/.local/share")},
+        {"XDG_CACHE_HOME", home + QStringLiteral("/.cache")},
+        {"XDG_STATE_HOME", home + QStringLiteral("/.local/state")},
+    }};
+    for (const auto& [name, path] : folders) {
+      QDir().mkpath(path);
+      _before.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                     ? std::optional<QByteArray>(qgetenv(name))
+                                     : std::nullopt);
+      qputenv(name, QFile::encodeName(path));
+    }
+  }
+  OwnHome(const OwnHome&) = delete;
+  OwnHome& operator=(const OwnHome&) = delete;
+  ~OwnHome() {
+    for (const auto& [name, value] : _before) {
+      if (value) {
+        qputenv(name, *value);
+      } else {
+        qunsetenv(name);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> _before;
+};
+
 // Every message on the bus at `address`, in the order the bus took them, as
 // dbus-monitor writes them down (a header line, then one line for each argument).
 class BusLog {
@@ -780,6 +820,7 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
   }
   const QTemporaryDir dir;
   QVERIFY(dir.isValid());
+  const OwnHome home(dir);
   // A bus that starts no services: the portal is the test's.
   const QString config =
       writeFile(dir, QStringLiteral("bus.conf"),
@@ -834,6 +875,7 @@ void DesktopSettingsTest::theApplicationFollowsTheDesktop() {
   }
   const QTemporaryDir dir;
   QVERIFY(dir.isValid());
+  const OwnHome home(dir);
   const QString config = writeFile(dir, QStringLiteral("xsettingsd.conf"),
                                    "Gtk/FontName \"DejaVu Serif 18\"\nNet/CursorBlink 0\n");
   const Spawned display(

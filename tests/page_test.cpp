@@ -52,6 +52,7 @@ class PageTest : public QObject {
   void everyWayInTakesWholeCharacters();
   void keyboardPressesTheButton();
   void accessibleNamesAndRoles();
+  void fieldIsReadRunByRun();
   void characterBoxesLieOnTheirInk_data();
   void characterBoxesLieOnTheirInk();
   void pageIsEnglishLeftToRight();
@@ -683,6 +684,31 @@ void PageTest::accessibleNamesAndRoles() {
   // The button's action presses it, as a screen reader's user would.
   button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   QVERIFY(QTest::qWaitFor([&] { return count->text(QAccessible::Name) == QStringLiteral("1"); }));
+}
+
+// A screen reader reads a text run by run, each run from the character it asked for
+// to the run's end (Orca 43 speaks the line at the caret so): every character lies
+// in its own run, and the runs read as the whole text.
+void PageTest::fieldIsReadRunByRun() {
+  RunningApp app;
+  const Page page = app.page();
+  QVERIFY2(page, qPrintable(page.error));
+  page.field->setFocus();
+  typeText(page.field, QStringLiteral("plain words"));
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(page.field)->textInterface();
+  QString read;
+  for (int offset = 0; offset < text->characterCount();) {
+    int start = -1;
+    int end = -1;
+    (void)text->attributes(offset, &start, &end);
+    QVERIFY2(
+        start <= offset && offset < end,
+        qPrintable(QStringLiteral("the run at %1 is %2 to %3").arg(offset).arg(start).arg(end)));
+    read += text->text(offset, end);
+    offset = end;
+  }
+  QCOMPARE(read, QStringLiteral("plain words"));
 }
 
 namespace {

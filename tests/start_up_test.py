@@ -23,6 +23,7 @@ import sys
 import tempfile
 import time
 
+from session_home import session_environment
 from xserver import start_x_server, stop_x_server
 
 SKIP = 77
@@ -71,15 +72,18 @@ def run_case(program, settings, root_property=None):
     if server is None:
         print("FAIL: Xvfb did not start")
         sys.exit(1)
-    runtime = tempfile.mkdtemp(prefix="corvale-start-up-")
+    root = tempfile.mkdtemp(prefix="corvale-start-up-")
+    runtime = os.path.join(root, "runtime")
+    os.mkdir(runtime, 0o700)
     process = None
     try:
         if root_property is not None:
             name, value = root_property
             subprocess.run(["xprop", "-display", display, "-root", "-f", name, "8s", "-set", name,
                             value], check=True)
-        env = {"DISPLAY": display, "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
-               "HOME": os.environ.get("HOME", "/tmp"), "PATH": os.environ.get("PATH", "/usr/bin")}
+        # A session of the case's own: a home, and nothing of the desktop of whoever
+        # runs the test (its bus, its desktop, its theme) but what the case sets.
+        env = dict(session_environment(root, runtime), DISPLAY=display)
         env.update(settings)
         process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
@@ -106,7 +110,7 @@ def run_case(program, settings, root_property=None):
         deadline = time.monotonic() + 5
         while bus_launchers_on(display, runtime) and time.monotonic() < deadline:
             time.sleep(0.05)  # ...and is gone before the display's number is used again
-        shutil.rmtree(runtime, ignore_errors=True)
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

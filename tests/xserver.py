@@ -3,15 +3,20 @@ that the Python tests import and the shell tests run.
 
 From Python: start_x_server() returns (process, ":N").
 From a shell: python3 tests/xserver.py [--screen WxHxD] [-- ] COMMAND [ARG...]
-runs COMMAND with DISPLAY set to a private Xvfb, stops the server afterwards and
-exits with COMMAND's status (1 when Xvfb does not start).
+runs COMMAND with DISPLAY set to a private Xvfb, in a session of its own (a home
+and a runtime folder, none of the user's desktop: tests/session_home.py), stops the
+server afterwards and exits with COMMAND's status (1 when Xvfb does not start).
 """
 
 import argparse
 import os
 import select
+import shutil
 import subprocess
 import sys
+import tempfile
+
+from session_home import session_environment
 
 SCREEN = "1280x1024x24"
 START_TIMEOUT = 30.0
@@ -80,10 +85,15 @@ def main(argv):
     if server is None:
         print("xserver.py: Xvfb did not start", file=sys.stderr)
         return 1
+    root = tempfile.mkdtemp(prefix="corvale-xserver-")
     try:
-        return subprocess.run(command, env={**os.environ, "DISPLAY": display}).returncode
+        runtime_dir = os.path.join(root, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        env = dict(session_environment(root, runtime_dir), DISPLAY=display)
+        return subprocess.run(command, env=env).returncode
     finally:
         stop_x_server(server)
+        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

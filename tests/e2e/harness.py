@@ -1,10 +1,12 @@
 """Runs the built program the way a user does and watches it from outside.
 
 A session owns a private display (Xvfb, or a headless Wayland compositor), a
-private runtime directory and a private font set. The program is driven only by
-real input (XTest through xdotool, or a compositor's own remote desktop) and read
-back only through what any other client can see: the window's pixels, X
-properties and the accessibility bus.
+private runtime directory, a home of its own (tests/session_home.py: its own
+configuration, data, cache and state folders, so its own dconf database, and none
+of the variables of the desktop session of whoever runs the tests) and a private
+font set. The program is driven only by real input (XTest through xdotool, or a
+compositor's own remote desktop) and read back only through what any other client
+can see: the window's pixels, X properties and the accessibility bus.
 
 Each test script runs itself on a session bus of its own (see main()).
 """
@@ -24,6 +26,7 @@ import unittest
 import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from session_home import session_environment  # noqa: E402
 from xserver import start_x_server  # noqa: E402  (tests/xserver.py, the one launcher)
 
 # pyatspi calls the client library's older names; that is not ours to fix.
@@ -125,13 +128,13 @@ def private_fonts(root):
     return config
 
 
-def clean_environment(runtime_dir, fonts_conf):
-    """The environment a user's session would give the program, minus anything of
-    the machine that changes its look (scale, style, fonts, language)."""
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("QT_", "WAYLAND_", "XDG_"))
-           and key not in ("DISPLAY", "XAUTHORITY", "LANGUAGE", "LC_ALL", "FONTCONFIG_FILE")}
-    env.update(XDG_RUNTIME_DIR=runtime_dir, FONTCONFIG_FILE=fonts_conf, LANG="C.UTF-8",
+def clean_environment(root, runtime_dir, fonts_conf):
+    """The environment a user's session would give the program, with a home of the
+    session's under `root`, minus anything of the machine or of whoever runs the
+    tests that changes its look (scale, style, settings, fonts, language); the
+    script's own session bus stays."""
+    env = session_environment(root, runtime_dir, keep=("DBUS_SESSION_BUS_ADDRESS",))
+    env.update(FONTCONFIG_FILE=fonts_conf,
                # Qt's bridge to the accessibility bus starts only when a screen
                # reader asks for it, or when told to.
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -152,7 +155,7 @@ class Session:
         self.root = tempfile.mkdtemp(prefix="corvale-e2e-")
         self.runtime_dir = os.path.join(self.root, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
-        self.env = clean_environment(self.runtime_dir, private_fonts(self.root))
+        self.env = clean_environment(self.root, self.runtime_dir, private_fonts(self.root))
         self.app = None
         self._processes = []
 
@@ -224,6 +227,14 @@ class XSession(Session):
         self._xsettingsd = None
         self.env["DISPLAY"] = self.display
         self.wid = None
+        # The keyboard's focus on the root window, where a window manager puts it
+        # at start and where it returns when a focused window closes; a new X
+        # server starts with it following the pointer, and grabs on it fail: Orca
+        # 51 got none of its keys (the Orca modifier among them) on such a display.
+        from Xlib import X
+        connection = self.x_display()
+        connection.set_input_focus(connection.screen().root, X.RevertToParent, X.CurrentTime)
+        connection.sync()
 
     # ------------------------------------------------------------- X tools ----
 
@@ -276,8 +287,31 @@ class XSession(Session):
         """Moves the pointer to the screen's far corner, off the program's window."""
         self.move(self.SCREEN[0] - 1, self.SCREEN[1] - 1)
 
-    def key(self, *keys, delay_ms=30):
-        self.xdotool("key", "--delay", delay_ms, *keys)
+    def key(self, *keys, delay_ms=30, hold=None):
+        """Presses each key (or chord, "shift+Tab") and lets it go; `hold` seconds
+        in between, as a person holds a key, for what handles a key some time after
+        it comes. xdotool's key lets go at once, and Orca 51, which handles a
+        command once it has seen whether the key is pressed again, then took the
+        release for news of its own: flat review started over at the focus."""
+        if hold is None:
+            self.xdotool("key", "--delay", delay_ms, *keys)
+            return
+        argv = []
+        for key in keys:
+            argv += ["keydown", key, "sleep", str(hold), "keyup", key, "sleep", str(delay_ms / 1000)]
+        self.xdotool(*argv)
+
+    def keycode(self, keysym):
+        """The key that gives `keysym` ("KP_Subtract") with no modifier, as a person
+        presses it; xdotool takes it by its number. Given the keysym, xdotool may hold
+        a modifier with it to reach another level that has the keysym too (Debian
+        testing's keypad minus has it on six, and xdotool held Control or Alt)."""
+        from Xlib import XK
+        connection = self.x_display()
+        for code, index in connection.keysym_to_keycodes(XK.string_to_keysym(keysym)):
+            if index == 0:
+                return code
+        raise AssertionError("no key gives %s unshifted" % keysym)
 
     def type(self, text):
         self.xdotool("type", "--delay", 30, text)
@@ -861,16 +895,15 @@ class GSettings:
     dconf on the script's session bus, and served to programs by the desktop portal
     (with its GTK back end), which the bus starts for the session's desktop and
     display, given as `display` (DISPLAY=..., or WAYLAND_DISPLAY=... by its full
-    path). They live in a configuration directory of the session's, never in the
-    user's."""
+    path). They live in the session's own configuration folder, its dconf database,
+    never in the user's."""
 
     PORTAL = READING.portal
 
     def __init__(self, session, **display):
         from gi.repository import Gio
-        config = os.path.join(session.root, "config")
-        os.makedirs(config, exist_ok=True)
-        variables = dict(XDG_CONFIG_HOME=config, XDG_CURRENT_DESKTOP="GNOME", **display)
+        variables = dict(XDG_CONFIG_HOME=session.env["XDG_CONFIG_HOME"], XDG_CURRENT_DESKTOP="GNOME",
+                         **display)
         # dconf named, so that where its module is missing gsettings says so
         # (instead of keeping the values in its own memory).
         self.env = dict(session.env, GSETTINGS_BACKEND="dconf", **variables)
@@ -1017,8 +1050,20 @@ ON_PRIMARY = hex_colour(0xFFFFFF)
 
 # ------------------------------------------------------------ accessibility ----
 
+# What the bus says when it is asked about a node that has gone: the program serves
+# no such object any more (a tooltip that hid, a window that closed), or has left
+# the bus.
+GONE = ("No such object path", "org.freedesktop.DBus.Error.UnknownObject",
+        "org.freedesktop.DBus.Error.ServiceUnknown", "was not provided by any .service files",
+        "disconnected from message bus without replying")
+
+
 class Bus:
-    """The program as a screen reader sees it, on the session's accessibility bus."""
+    """The program as a screen reader sees it, on the session's accessibility bus.
+
+    A node can go at any moment (a tooltip hides by itself, a window closes): what
+    reads the tree takes a node that has gone for one that is not there, and what
+    waits for something to go takes its going as the answer."""
 
     def __init__(self):
         import pyatspi  # noqa: deferred so a missing module gives the skip message
@@ -1067,12 +1112,36 @@ class Bus:
         node.clear_cache()
         return node
 
+    def gone(self, error):
+        """Whether `error`, raised by a question about a node, says that it has gone."""
+        return isinstance(error, self.GLib.Error) and any(sign in str(error) for sign in GONE)
+
     def walk(self, node):
+        """The node and all below it that are still there."""
         yield node
-        for index in range(node.childCount):
-            child = node.getChildAtIndex(index)
+        try:
+            children = [node.getChildAtIndex(index) for index in range(node.childCount)]
+        except self.GLib.Error as error:
+            if self.gone(error):
+                return
+            raise
+        for child in children:
             if child is not None:
                 yield from self.walk(child)
+
+    def tool_tips(self, app):
+        """The names of the tool tips that the program shows, each read as it is
+        found; a tool tip that goes meanwhile is not among them."""
+        names = []
+        for node in self.walk(self.fresh(app)):
+            try:
+                if node.getRole() == self.pyatspi.ROLE_TOOL_TIP and \
+                        self.pyatspi.STATE_SHOWING in self.states(node):
+                    names.append(node.name)
+            except self.GLib.Error as error:
+                if not self.gone(error):
+                    raise
+        return names
 
     def find(self, app, role, name=None, description=None):
         """The one object with this role (and name / description) in the program."""
@@ -1092,7 +1161,13 @@ class Bus:
         return box.x, box.y, box.width, box.height
 
     def states(self, node):
-        return set(self.fresh(node).getState().getStates())
+        """The node's states; once it has gone, AT-SPI's own word for that: defunct."""
+        try:
+            return set(self.fresh(node).getState().getStates())
+        except self.GLib.Error as error:
+            if self.gone(error):
+                return {self.pyatspi.STATE_DEFUNCT}
+            raise
 
     def text(self, node):
         return self.fresh(node).queryText().getText(0, -1)
@@ -1212,20 +1287,27 @@ def main():
     """Runs the calling script's tests on a private session bus, verbose, with the
     exit code that CTest reads.
 
-    The accessibility bus that the session bus starts puts its socket in
-    XDG_RUNTIME_DIR (else in ~/.cache): without a private one, two test scripts
-    running side by side would share, and steal, each other's bus.
+    The script and its bus run in a session of their own: a runtime folder, a home
+    and none of the desktop session of whoever runs the tests. The accessibility
+    bus that the session bus starts puts its socket in XDG_RUNTIME_DIR (else in
+    ~/.cache): without a private one, two test scripts running side by side would
+    share, and steal, each other's bus. What the bus starts (the accessibility bus,
+    the desktop portal, dconf's service) reads and writes that home's settings, not
+    the user's; and with no DISPLAY of the user's, the script's own accessibility
+    client finds its bus on this session bus, not on the user's screen.
     """
     if os.environ.get("CORVALE_E2E_BUS") != "private":
         if shutil.which("dbus-run-session") is None:
             print("SKIPPED: needs dbus-run-session (Debian package dbus); run scripts/deps test")
             sys.exit(SKIP)
-        runtime_dir = tempfile.mkdtemp(prefix="corvale-e2e-bus-")
-        env = dict(os.environ, CORVALE_E2E_BUS="private", XDG_RUNTIME_DIR=runtime_dir)
+        root = tempfile.mkdtemp(prefix="corvale-e2e-bus-")
+        runtime_dir = os.path.join(root, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        env = dict(session_environment(root, runtime_dir), CORVALE_E2E_BUS="private")
         try:
             code = subprocess.call(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
         finally:
-            shutil.rmtree(runtime_dir, ignore_errors=True)
+            shutil.rmtree(root, ignore_errors=True)
         sys.exit(code)
     # Keeps the warning filters above (by default the runner resets them).
     program = unittest.main(verbosity=2, warnings=False, exit=False)
@@ -1269,12 +1351,61 @@ def stop_bus_services(prefixes, address=None):
                     pass  # gone meanwhile
     finally:
         bus.close_sync(None)
+    # Where each would have mounted the document portal's file system, read while
+    # they run: the runtime folder of its environment.
+    documents = {os.path.join(folder, "doc") for folder in map(_runtime_folder, pids) if folder}
     for pid in pids:
         try:
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
-    wait_for(lambda: not any(_running(pid) for pid in pids), "the services %s to end" % ", ".join(prefixes))
+    try:
+        wait_for(lambda: not any(_running(pid) for pid in pids), "the services to end", timeout=10)
+        return
+    except AssertionError:
+        pass
+    # A service that has not ended when asked: on a loaded machine the document
+    # portal, between its file system and the bus, now and then stays asleep. It
+    # is killed, and its file system taken away, which it would have done itself.
+    left = ["%d %s" % (pid, _described(pid)) for pid in sorted(pids) if _running(pid)]
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    for mount in documents:
+        if os.path.ismount(mount):
+            subprocess.run(["fusermount3", "-u", "-z", mount], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=False)
+    try:
+        wait_for(lambda: not any(_running(pid) for pid in pids), "the services to end once killed")
+    except AssertionError as error:
+        raise AssertionError("%s: %s did not end when asked, %s not when killed" % (
+            error, ", ".join(left), ", ".join(
+                "%d %s" % (pid, _described(pid)) for pid in sorted(pids) if _running(pid)))) from None
+    print("%s did not end when asked, and was killed" % ", ".join(left), file=sys.stderr)
+
+
+def _runtime_folder(pid):
+    """The XDG_RUNTIME_DIR of a running process's environment, or None."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as environ:
+            for entry in environ.read().split(b"\0"):
+                if entry.startswith(b"XDG_RUNTIME_DIR="):
+                    return os.fsdecode(entry.partition(b"=")[2])
+    except OSError:
+        pass
+    return None
+
+
+def _described(pid):
+    """A process's command and state, as /proc says them."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            name, _, rest = stat.read().rpartition(")")
+        return "(%s) in state %s" % (name.partition("(")[2], rest.split()[0])
+    except OSError:
+        return "(gone)"
 
 
 def _running(pid):

@@ -4,7 +4,8 @@ utterance that it would speak is read back from its debug log.
 
 Orca runs as installed, with its default settings but for its outputs: no speech
 server (there is no sound device) and no braille. It still logs each utterance as a
-line `SPEECH OUTPUT: '...'`. Keys are echoed as they are by default: the echo is part
+line `SPEECH OUTPUT: '...'`. What it says differs from release to release, and each
+is held to its own words (SPEECH, by the major version that `orca --version` gives). Keys are echoed as they are by default: the echo is part
 of what Orca does with a key, before the focus that the key moved is presented (Orca
 48 looks for the focused control while it echoes), so a test without it would hear
 what no user hears. The echo itself is told apart and left out of what a step says.
@@ -23,7 +24,8 @@ import threading
 import tty
 
 import harness
-from harness import HINT, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
+from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, WINDOW_TITLE, wait_for
+from session_home import make_home
 
 harness.skip_unless("Xvfb", "xdotool", "orca", modules=("pyatspi",))
 
@@ -34,46 +36,179 @@ SPEECH_TIMEOUT = 10.0
 # What Orca says, step by step, as regular expressions over a step's utterances
 # joined by spaces. Each step must say exactly this: a stale, repeated or misleading
 # utterance fails the step that it lands in.
-# Orca 43 and 48 word some of it differently: "frame." and "frame"; the field's role
-# before its hint and after it; "push button." and "button.".
-WINDOW = r"%s frame\.?" % WINDOW_TITLE
-# The page's title, where the focus rests until the user moves it.
-TITLE = r"%s(?: label)?\.?" % TOP_BAR_TITLE
-START = WINDOW + " " + TITLE
-FIELD = r"(?:text\. %s\.|%s text\.)" % (HINT, HINT)
-BUTTON = r"%s (?:push )?button\." % TOOLTIP
+#
+# Each release of Orca words the page in its own way, and each is held to what a
+# user of that release hears: the words by Orca's major version, as `orca --version`
+# gives it. An Orca that is not in the table fails the tests at the start, naming
+# its version: someone listens to it and writes its words down here. Orca 43 (Debian
+# 12) says each role after the name (the field's before its hint), Orca 48 (Debian
+# 13) the window's role without a stop and the title's not at all, Orca 51 (testing)
+# no role for the window either, no stop after a control, and the window as a line
+# of flat review of its own.
+SPEECH = {
+    43: {
+        "window": r"{window} frame\.",
+        "title": r"{title} label\.",
+        "field": r"text\. {hint}\.",
+        "button": r"{tooltip} push button\.",
+        # Before Qt 6.8 the count rides on the focused object's description: Orca 43
+        # says the button's after its name, and reads the title's only now and then.
+        "button with count": r"{tooltip} push button\. {count}\.",
+        "where am I on the button with count": r"{tooltip} push button {count}\.",
+        "title with count": r"{title} label\.(?: {count}\.)?",
+        # Where-am-I on the title names the bar that holds it (Orca 48 and 51 do not).
+        "where am I on the title": r"tool bar {title} label\.",
+        "where am I on the title with count": r"tool bar {title} label\.(?: {count}\.)?",
+        # The focus reaches the field with text in it, or with its text all selected;
+        # a Tab that selects it is said first; the focus leaves with it selected.
+        "field with text": r"text\. {text}\. {hint}\.",
+        "field with text selected": r"text\. {text} selected\. {hint}\.",
+        "selected by a Tab": r"{text} selected",
+        "selection left": r"Text unselected\.",
+        # Typed over the text that a Tab selected.
+        "selection replaced": r"Selection deleted\.",
+        # Another program's window as it gets the focus.
+        "another window": r"{name} frame\.",
+        # Flat review starts on the word where the focus is; its lines from the top,
+        # one a line here.
+        "flat review": r"Entering flat review\. {word}",
+        "flat review lines": "{title}\n{line}\n{count}\n{field}\n{tooltip}",
+        "flat review ends": r"Leaving flat review\.",
+    },
+    48: {
+        "window": r"{window} frame",
+        "title": r"{title}",
+        # Orca 48 says the hint as the field's name, and again (as its description)
+        # now and then: a thread of its own clears its generator's cache every 2 s,
+        # and one that lands while the field is being said takes away that the hint
+        # was said already. Its users hear it so; Orca 51's clearing does the same.
+        "field": r"{hint} text\.(?: {hint}\.)?",
+        "button": r"{tooltip} button\.",
+        "where am I on the title": r"{title}",
+        "field with text": r"{hint} text\. {text}\.(?: {hint}\.)?",
+        "field with text selected": r"{hint} text\. {text} selected\.(?: {hint}\.)?",
+        "selected by a Tab": r"",
+        "selection left": r"",
+        "selection replaced": r"Text unselected\.",
+        "another window": r"{name} frame",
+        "flat review": r"Entering flat review\. {word}",
+        "flat review lines": "{title}\n{line}\n{count}\n{field}\n{tooltip}",
+        "flat review ends": r"Leaving flat review\.",
+    },
+    51: {
+        # Orca 51 says the window's role only where it says the window on its own,
+        # when the focused control's own news has not come with the window's: on a
+        # return from another window, now and then.
+        "window": r"{window}(?: frame)?",
+        "title": r"{title}",
+        "field": r"{hint} text(?: {hint})?",
+        "button": r"{tooltip} button",
+        "where am I on the title": r"{title}",
+        "field with text": r"{hint} text {text}(?: {hint})?",
+        "field with text selected": r"{hint} text {text} selected(?: {hint})?",
+        "selected by a Tab": r"",
+        "selection left": r"",
+        "selection replaced": r"Text unselected\.",
+        "another window": r"{name} frame",
+        "flat review": r"Entering flat review\. {word}",
+        # The window is a line of its own, above the page's.
+        "flat review lines": "{window}\n{title}\n{line}\n{count}\n{field}\n{tooltip}",
+        "flat review ends": r"Leaving flat review\.",
+    },
+}
 
-# Orca's settings for a test run, in the file that its preferences dialog writes
-# (user-settings.conf in the --user-prefs directory): its defaults but for its
-# outputs, as said above. With no speech server, each utterance is only logged.
+
+def orca_version():
+    """Orca's major version: `orca --version` says "43.1" on Debian 12 and "Orca
+    version 51.1, AT-SPI2 version: 2.62.1" later."""
+    said = subprocess.run(["orca", "--version"], stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, timeout=harness.TIMEOUT).stdout
+    match = re.search(r"(\d+)\.\d+", said)
+    if match is None:
+        raise AssertionError("orca --version said %r, not a version" % said)
+    return int(match.group(1))
+
+
+class Speech:
+    """What this Orca says, from the table above: `said("field with text", text=...)`
+    fills in the page's names and the values given; `said.field` is
+    `said("field")` (an underscore for each space)."""
+
+    def __init__(self, version):
+        if version not in SPEECH:
+            raise AssertionError("Orca %d: what it says is not written down in test_orca.SPEECH "
+                                 "(known: %s)" % (version, ", ".join(map(str, sorted(SPEECH)))))
+        self.version = version
+        self._words = SPEECH[version]
+
+    def __call__(self, key, **values):
+        if key not in self._words:
+            raise AssertionError("Orca %d: what it says for %r is not written down in "
+                                 "test_orca.SPEECH" % (self.version, key))
+        names = dict(window=WINDOW_TITLE, title=TOP_BAR_TITLE, line=LINE, hint=HINT, tooltip=TOOLTIP,
+                     **values)
+        return self._words[key].format(**{name: re.escape(str(value)) for name, value in names.items()})
+
+    def __getattr__(self, name):
+        if name.startswith("_"):
+            raise AttributeError(name)
+        return self(name.replace("_", " "))
+
+    @property
+    def start(self):
+        """As the window gets the focus: its name, then the page's title, where the
+        focus rests until the user moves it."""
+        return self.window + " " + self.title
+
+
+# Orca's settings for a test run: its defaults but for its outputs, as said above.
+# With no speech server, each utterance is only logged. Orca 43 and 48 read them from
+# the file that their preferences dialog writes (user-settings.conf in the
+# --user-prefs folder). Orca 51 ignores that option and keeps its settings in
+# GSettings, here a key file of the Orca's own (ORCA_GSETTINGS): braille off. It
+# takes no speech server from its settings (it logs no utterance with speech off, and
+# falls back to Speech Dispatcher from any other), so the test gives Speech
+# Dispatcher's client a server command that starts none (SPEECHD_CMD): the client
+# finds no server, and Orca logs each utterance as it would speak it.
 ORCA_SETTINGS = {
     "general": {"speechServerFactory": "", "enableBraille": False},
     "profiles": {"default": {"profile": ["Default", "default"]}},
     "pronunciations": {},
     "keybindings": {},
 }
+ORCA_GSETTINGS = """[org/gnome/orca/default/braille]
+enabled=false
+"""
 
 # Runs the installed orca command as it is, but for one thing that no option of
 # Orca's changes: it neither looks for another Orca of this user nor can be found by
 # one. People's test runs share machines, and Orca refuses to start next to another
 # Orca of the same user (or with --replace kills it), although each run here has a
-# display and buses of its own.
+# display and buses of its own. Orca 51 renamed the two functions (set_process_name,
+# other_orcas); a command that has neither name of one of them stops the test.
 ORCA_LAUNCHER = r"""
 import importlib.machinery, importlib.util, sys
 loader = importlib.machinery.SourceFileLoader("orca_command", sys.argv[1])
 command = importlib.util.module_from_spec(importlib.util.spec_from_loader("orca_command", loader))
 loader.exec_module(command)
-command.setProcessName = lambda name: True
-command.otherOrcas = lambda: []
+for names, stand_in in ((("setProcessName", "set_process_name"), lambda name: True),
+                        (("otherOrcas", "other_orcas"), lambda: [])):
+    found = [name for name in names if hasattr(command, name)]
+    if not found:
+        sys.exit("the orca command has no function named %s" % " or ".join(names))
+    for name in found:
+        setattr(command, name, stand_in)
 sys.argv = ["orca"] + sys.argv[2:]
 sys.exit(command.main())
 """
 
 # Orca 43 logs "SPEECH OUTPUT: 'text'" (with " voice=..." for another voice, or the
-# voices as "[{...}]" for flat review), Orca 48 adds the voice as " {...}".
-SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\[?\{.*\}\]?)?$")
+# voices as "[{...}]" for flat review), Orca 48 adds the voice as " {...}", Orca 51 as
+# "{...}", over several lines where it names a voice's family.
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?(?: ?\[?\{.*)?$")
 # Orca logs this just before it echoes a key; the next utterance is the key's name.
-KEY_ECHO = "Presenting keyboard event"
+# Orca 51 says it otherwise ("Echoing action keyboard event: True.").
+KEY_ECHO = re.compile(r"Presenting keyboard event|TYPING ECHO PRESENTER: Echoing .*: True")
 
 
 class Orca:
@@ -82,17 +217,19 @@ class Orca:
     def __init__(self, session):
         self.session = session
         self.root = tempfile.mkdtemp(prefix="orca-", dir=session.root)
-        home = os.path.join(self.root, "home")
-        os.makedirs(home)
         self.log_path = os.path.join(self.root, "debug.log")
         prefs = os.path.join(self.root, "prefs")
         os.makedirs(prefs)
         with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
             json.dump(ORCA_SETTINGS, settings)
-        env = dict(session.env, HOME=home, GSETTINGS_BACKEND="memory",
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        # A home of its own, and its GSettings in a key file there: each start is
+        # Orca as installed, whatever an earlier one stored.
+        home = make_home(self.root)
+        keyfile = os.path.join(home["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(keyfile)
+        with open(os.path.join(keyfile, "keyfile"), "w") as out:
+            out.write(ORCA_GSETTINGS)
+        env = dict(session.env, GSETTINGS_BACKEND="keyfile", SPEECHD_CMD="/bin/false", **home)
         self.output_path = os.path.join(self.root, "orca.out")
         self.output = open(self.output_path, "w")
         # Orca writes its debug log (--debug-file) through Python's buffered file: on a
@@ -120,8 +257,11 @@ class Orca:
             self.wait_for("Screen reader on\\.", 0, "Orca to start", timeout=harness.TIMEOUT)
         except AssertionError as error:
             with open(self.output_path, errors="replace") as output, self._lock:
-                raise AssertionError("%s\nOrca's output:\n%s\nthe end of its debug log:\n%s" % (
-                    error, output.read()[-3000:], self._text[-3000:])) from None
+                said = output.read()[-3000:], self._text[-3000:]
+            # Gone, so that the next test's Orca can take the bus's name for Orca.
+            self.close()
+            raise AssertionError("%s\nOrca's output:\n%s\nthe end of its debug log:\n%s" % (
+                (error,) + said)) from None
 
     def _copy_log(self):
         while True:
@@ -147,7 +287,7 @@ class Orca:
             self._read_up_to = len(self._text)
         *lines, self._pending = self._pending.split("\n")
         for line in lines:
-            if KEY_ECHO in line:
+            if KEY_ECHO.search(line):
                 self._echo_next = True
                 continue
             match = SPEECH_LINE.search(line.rstrip("\r"))
@@ -202,6 +342,7 @@ class OrcaTestCase(harness.ProgramTestCase):
 
     @classmethod
     def setUpClass(cls):
+        cls.said = Speech(orca_version())
         super().setUpClass()
         # The program's bridge to the bus starts because Orca asks for it, as on a
         # user's desktop, not because the test tells it to.
@@ -285,22 +426,22 @@ class OrcaTestCase(harness.ProgramTestCase):
 
 class ScreenReaderUser(OrcaTestCase):
     def test_keyboard_user_hears_each_control_and_each_new_count(self):
-        self.step("the window gets the focus", self.session.focus_window, START)
-        self.step("Tab into the field", self.press("Tab"), FIELD)
-        self.step("Tab to the button", self.press("Tab"), BUTTON)
+        self.step("the window gets the focus", self.session.focus_window, self.said.start)
+        self.step("Tab into the field", self.press("Tab"), self.said.field)
+        self.step("Tab to the button", self.press("Tab"), self.said.button)
         self.step("Space on the button", self.press("space"), r"1")
         self.assert_description(self.page.button, TOOLTIP if self.announcement_event else "1")
         self.step("Return on the button", self.press("Return"), r"2")
         self.page.wait_count(2)
         self.assert_nothing_renamed()
         # Neither the field nor the button repeats an old count later.
-        self.step("Shift+Tab back to the field", self.press("shift+Tab"), FIELD)
-        self.step("Tab to the button again", self.press("Tab"), BUTTON)
+        self.step("Shift+Tab back to the field", self.press("shift+Tab"), self.said.field)
+        self.step("Tab to the button again", self.press("Tab"), self.said.button)
         self.assert_description(self.page.button, TOOLTIP)
         self.assert_description(self.page.field, HINT)
 
     def test_presses_with_no_control_focused_are_heard(self):
-        self.step("the window gets the focus", self.session.focus_window, START)
+        self.step("the window gets the focus", self.session.focus_window, self.said.start)
         self.step("a click on the button", lambda: self.click(self.page.button), r"1")
         # Before Qt 6.8 the count is the description of what has the focus: the title.
         self.assert_description(self.page.title, "" if self.announcement_event else "1")
@@ -312,7 +453,7 @@ class ScreenReaderUser(OrcaTestCase):
         self.page.wait_count(5)
         self.assert_nothing_renamed()
         # The title holds the count only while it holds the focus.
-        self.step("Tab into the field", self.press("Tab"), FIELD)
+        self.step("Tab into the field", self.press("Tab"), self.said.field)
         self.assert_description(self.page.title, "")
         self.assert_description(self.page.button, TOOLTIP)
 
@@ -321,8 +462,8 @@ class ScreenReaderUser(OrcaTestCase):
         description is what it is for. With Qt's announcement event the new count is
         heard all the same; where the count would have to take the place of the field's
         description, nothing is said for it."""
-        self.step("the window gets the focus", self.session.focus_window, START)
-        self.step("Tab into the field", self.press("Tab"), FIELD)
+        self.step("the window gets the focus", self.session.focus_window, self.said.start)
+        self.step("Tab into the field", self.press("Tab"), self.said.field)
         before_click = len(self.orca.read())
         if self.announcement_event:
             self.step("a click while typing", lambda: self.click(self.page.button), r"1")
@@ -333,26 +474,12 @@ class ScreenReaderUser(OrcaTestCase):
             self.page.wait_count(1)
         self.assertIn(self.pyatspi.STATE_FOCUSED, self.bus.states(self.page.field))
         self.assert_description(self.page.field, HINT)
-        self.step("Shift+Tab to the button", self.press("shift+Tab"), BUTTON)
+        self.step("Shift+Tab to the button", self.press("shift+Tab"), self.said.button)
         if not self.announcement_event:
             self.assertEqual(self.orca.read()[before_click:self.steps[-1][1]], [],
                              "something was said for a click while the field had the focus")
         self.assert_nothing_renamed()
 
 
-def main():
-    """harness.main(), with a home of its own for the session's buses: Orca turns
-    accessibility on through the bus, whose launcher would store that setting in the
-    user's own settings."""
-    if os.environ.get("CORVALE_E2E_BUS") == "private":
-        harness.main()
-    home = tempfile.mkdtemp(prefix="corvale-e2e-home-")
-    os.environ.update(HOME=home, GSETTINGS_BACKEND="memory")
-    try:
-        harness.main()
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    main()
+    harness.main()

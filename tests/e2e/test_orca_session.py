@@ -18,17 +18,22 @@ import os
 import random
 import re
 import subprocess
+import sys
 import time
 
 import harness
 import test_orca
-from harness import HINT, LINE, TOOLTIP, TOP_BAR_TITLE, wait_for
-from test_orca import BUTTON, FIELD, TITLE, WINDOW
+from harness import HINT, TOOLTIP, TOP_BAR_TITLE, wait_for
 
-harness.skip_unless("xmessage")
+# Where the person goes with Alt+Tab: a window of another program that is on the
+# accessibility bus, as the windows on a desktop are (one that is not leaves Orca
+# without a window of its own to take for the active one, and it takes the page's
+# back before the page's window says it is active again, which it then keeps quiet).
+ELSEWHERE = "Elsewhere"
 
-# How long a person leaves between two things that they do.
+# How long a person leaves between two things that they do, and holds a key down.
 PAUSE = 0.6
+HOLD = 0.1
 STEPS = int(os.environ.get("CORVALE_STEPS", "8"))
 SEQUENCES = int(os.environ.get("CORVALE_SEQUENCES", "3"))
 
@@ -68,29 +73,26 @@ class Session(test_orca.OrcaTestCase):
         self.model = Model()
         self.story = []
 
-    def control_speech(self, control):
-        """What Orca says when the focus reaches `control`: its name and role, and the
+    def control_speech(self, control, where_am_i=False):
+        """What Orca says when the focus reaches `control` (or where-am-I names it):
+        its name and role, the field's text and whether it is selected, and the
         count where it rides on the control's description (before Qt 6.8)."""
+        riding = self.model.holder == control
         if control == "button":
-            count = self.riding_count("button")
-            # Where-am-I says the two as one: "Increment push button 3."
-            return BUTTON[:-len(r"\.")] + r"\.?" + count if count else BUTTON
+            if not riding:
+                return self.said.button
+            key = "where am I on the button with count" if where_am_i else "button with count"
+            return self.said(key, count=self.model.count)
         if control == "title":
-            return TITLE + self.riding_count("title")
-        if self.model.text:
-            # The field's text as well, and that it is selected (a Tab selects it all).
-            return r"(?=.*%s)[^0-9]*\btext\.[^0-9]*" % HINT
-        return FIELD
-
-    def riding_count(self, holder):
-        """The count, as part of what `holder` (the button, or None for the window)
-        reports as its description, when it is there."""
-        if self.model.holder == holder and holder == "button":
-            return r" %d\." % self.model.count
-        if self.model.holder == holder and holder == "title":
-            # Orca 43 reads a label's description where it wants.
-            return r"(?: %d\.)?" % self.model.count
-        return ""
+            if where_am_i:
+                key = "where am I on the title with count" if riding else "where am I on the title"
+                return self.said(key, count=self.model.count)
+            return self.said("title with count", count=self.model.count) if riding else self.said.title
+        if not self.model.text:
+            return self.said.field
+        if self.model.selected:
+            return self.said("field with text selected", text=self.model.text)
+        return self.said("field with text", text=self.model.text)
 
     def count_speech(self):
         """What Orca says for a press in the model's present state: the new count, or
@@ -133,21 +135,20 @@ class Session(test_orca.OrcaTestCase):
         self.act("the window gets the focus", self.session.focus_window, self.window_speech())
 
     def window_speech(self):
-        return WINDOW + " " + self.control_speech(self.model.focus)
+        return self.said.window + " " + self.control_speech(self.model.focus)
 
     def move_focus(self, control, by_tab):
         """Moves the model's focus to `control`, by Tab or Shift+Tab or else by a
         click; what Orca says for the move."""
         leaving = ""
-        if self.model.focus == "field" and self.model.text and control != "field":
-            # Orca 43 tells that the field's text is no longer selected as the focus
-            # leaves it.
-            leaving = r"(?:Text unselected\. )?"
+        if self.model.focus == "field" and self.model.selected and control != "field":
+            leaving = self.said.selection_left
         if self.model.focus != control:
             self.model.holder = "nobody"
         self.model.focus = control
         self.model.selected = control == "field" and by_tab and bool(self.model.text)
-        return leaving + self.control_speech(control)
+        selecting = self.said("selected by a Tab", text=self.model.text) if self.model.selected else ""
+        return " ".join(part for part in (leaving, selecting, self.control_speech(control)) if part)
 
     def tab(self, backwards=False):
         expected = self.move_focus(self.model.next_focus(backwards), by_tab=True)
@@ -176,13 +177,12 @@ class Session(test_orca.OrcaTestCase):
 
     def type_word(self, word):
         """Typing adds to the field's text, or takes the place of the text that a
-        Tab selected, as Orca says: "Selection deleted." (Orca 43) or "Text
-        unselected." (Orca 48)."""
+        Tab selected, which Orca tells."""
         expected = ""
         if self.model.selected:
             self.model.text = ""
             self.model.selected = False
-            expected = r"(?:Selection deleted|Text unselected)\."
+            expected = self.said.selection_replaced
         self.model.text += word
         self.act("typing %r" % word, lambda: self.session.type(word), expected)
         self.page.wait_field(self.model.text)
@@ -207,18 +207,17 @@ class Session(test_orca.OrcaTestCase):
             time.sleep(PAUSE)
             self.session.key("alt+Tab")
             self.session.focus_window()
-        self.act("Alt+Tab to another window and back", action, self.window_speech())
+        self.act("Alt+Tab to another window and back", action,
+                 self.said("another window", name=ELSEWHERE) + " " + self.window_speech())
 
     def other_window(self):
-        """Another program's window, away from the page's."""
+        """Another program's window, away from the page's (elsewhere(), below)."""
         if getattr(self, "_other", None) is None:
-            process = self.session._spawn(["xmessage", "-name", "corvale-elsewhere", "-geometry", "+2900+0",
-                                           "elsewhere"],
+            process = self.session._spawn([sys.executable, os.path.abspath(__file__), "elsewhere"],
                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(self.session._stop, process)
             self._other = wait_for(lambda: self.session.x(
-                "xdotool", "search", "--onlyvisible", "--classname", "corvale-elsewhere",
-                check=False).split(),
+                "xdotool", "search", "--onlyvisible", "--pid", str(process.pid), check=False).split(),
                 "another window to show")[0]
         return self._other
 
@@ -243,29 +242,42 @@ class Session(test_orca.OrcaTestCase):
     # ----------------------------------------------------------- the review ----
 
     def review(self):
-        """Orca's flat review, from the top of the window, reads the page's lines in
-        order, and where-am-I names the focused control. Orca's keys on the desktop
-        layout: KP_Subtract enters and leaves flat review, Insert+KP_Home goes to its
-        top, KP_Page_Up to the next line, KP_Enter is where-am-I."""
+        """Orca's flat review reads the window's lines in order, from the focused
+        control's up to the top and down to the bottom, and where-am-I names the
+        focused control. Orca's keys on the desktop layout, none with a modifier:
+        KP_Subtract enters and leaves flat review, KP_Home goes to the line above,
+        KP_Page_Up to the line below, KP_Enter is where-am-I."""
         if self.model.focus == "field":
             # Orca 43 does not always get the key in time to keep it from the field,
             # where KP_Subtract types a "-".
             self.tab()
-        self.act("KP_Subtract: flat review", lambda: self.session.key("KP_Subtract"),
-                 r"Entering flat review\. (?:[^0-9]+|%d)" % self.model.count)
-        lines = [TOP_BAR_TITLE, LINE, str(self.model.count), self.model.text or HINT, TOOLTIP]
-        self.act("Insert+KP_Home: the top line", lambda: self.session.key("Insert+KP_Home"),
-                 re.escape(lines[0]))
+        # The keypad's minus by its key, which is what a person presses; Orca's keys
+        # held as long as a person holds them.
+        minus = str(self.session.keycode("KP_Subtract"))
+
+        def press(key):
+            return lambda: self.session.key(key, hold=HOLD)
+        self.act("KP_Subtract: flat review", press(minus),
+                 self.said("flat review", word=self.flat_review_start()))
+        lines = self.said("flat review lines", count=self.model.count,
+                          field=self.model.text or HINT).split("\n")
+        here = len(lines) - 1 if self.model.focus == "button" else lines.index(re.escape(TOP_BAR_TITLE))
+        for line in reversed(lines[:here]):
+            self.act("KP_Home: the line above", press("KP_Home"), line)
         for line in lines[1:]:
-            self.act("KP_Page_Up: the next line", lambda: self.session.key("KP_Page_Up"),
-                     re.escape(line))
-        self.act("KP_Subtract: flat review ends", lambda: self.session.key("KP_Subtract"),
-                 r"Leaving flat review\.")
-        self.act("KP_Enter: where am I", lambda: self.session.key("KP_Enter"), self.where_am_i())
+            self.act("KP_Page_Up: the line below", press("KP_Page_Up"), line)
+        self.act("KP_Subtract: flat review ends", press(minus),
+                 self.said.flat_review_ends)
+        self.act("KP_Enter: where am I", press("KP_Enter"), self.where_am_i())
+
+    def flat_review_start(self):
+        """The word that flat review starts on: the focused control's first, with the
+        space after it."""
+        return {"title": TOP_BAR_TITLE.split(" ")[0] + " ", "button": TOOLTIP}[self.model.focus]
 
     def where_am_i(self):
         """What where-am-I says: the focused control, as when the focus reached it."""
-        return self.control_speech(self.model.focus)
+        return self.control_speech(self.model.focus, where_am_i=True)
 
 
 def seeds():
@@ -325,6 +337,26 @@ class FirstMoves(Session):
         self.window_gets_focus()
         self.click_field()
 
+    def test_the_review_before_any_move(self):
+        self.window_gets_focus()
+        self.review()
+
+
+def elsewhere():
+    """Another program: an empty GTK 3 window named ELSEWHERE (GTK is there for Orca),
+    away from the page's."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    window = Gtk.Window(title=ELSEWHERE)
+    window.move(2900, 0)
+    window.connect("destroy", Gtk.main_quit)
+    window.show_all()
+    Gtk.main()
+
 
 if __name__ == "__main__":
-    test_orca.main()
+    if sys.argv[1:] == ["elsewhere"]:
+        elsewhere()
+    else:
+        harness.main()

@@ -62,11 +62,8 @@ class LongPaste(harness.ProgramTestCase):
             self.assertEqual(self.bus.fresh(self.page.field).description, message)
 
         # Shown beside the field: a tool tip with the message.
-        def shown():
-            app = self.bus.fresh(self.page.app)
-            return [node for node in self.bus.walk(app)
-                    if node.getRole() == self.bus.pyatspi.ROLE_TOOL_TIP and node.name == message]
-        wait_for(shown, "the message shown beside the field", pump=self.bus.pump)
+        wait_for(lambda: message in self.bus.tool_tips(self.page.app), "the message shown beside the field",
+                 pump=self.bus.pump)
 
         self.session.key("ctrl+a", "ctrl+c")
         wait_for(lambda: self.clipboard() == kept, "the field's text on the clipboard")

@@ -136,19 +136,8 @@ class Tooltip(OnScreen):
         # Tooltips are for the active window, as a window manager makes it on a click.
         self.session.focus_window()
         self.hover(self.page.button)
-        pyatspi = self.bus.pyatspi
-
-        def tooltip():
-            self.bus.fresh(self.page.app)
-            for index in range(self.page.app.childCount):
-                node = self.page.app.getChildAtIndex(index)
-                if node is not None and node.getRole() == pyatspi.ROLE_TOOL_TIP and \
-                        pyatspi.STATE_SHOWING in self.bus.states(node):
-                    return node
-            return None
-
-        tip = wait_for(tooltip, "the tooltip", pump=self.bus.pump)
-        self.assertEqual(tip.name, TOOLTIP)
+        tips = wait_for(lambda: self.bus.tool_tips(self.page.app), "the tooltip", pump=self.bus.pump)
+        self.assertEqual(tips, [TOOLTIP])
         # It is on the screen, next to the pointer, with letters on it.
         windows = wait_for(lambda: [w for w in self.session.xdotool(
             "search", "--onlyvisible", "--pid", self.app.pid).split() if w != self.session.wid],
@@ -161,7 +150,7 @@ class Tooltip(OnScreen):
         self.assertGreater(letters, 40, "the tooltip has no text")
         # Moving away hides it.
         self.session.move(5, round(300 * self.scale))
-        wait_for(lambda: tooltip() is None, "the tooltip to hide", pump=self.bus.pump)
+        wait_for(lambda: not self.bus.tool_tips(self.page.app), "the tooltip to hide", pump=self.bus.pump)
 
 
 class KeyboardOnly(OnScreen):

@@ -131,8 +131,14 @@ class AccessibleEntryField final : public QAccessibleWidget,
   [[nodiscard]] int characterCount() const override {
     return static_cast<int>(field()->text().size());
   }
+  // Plain text has no attributes: the whole text is one run. A screen reader reads a
+  // text run by run from the run it is given (Orca 43 speaks the line at the caret so),
+  // and a run that ended where it starts would leave the last character out.
   [[nodiscard]] QString attributes(int offset, int* start, int* end) const override {
-    *start = *end = offset;  // plain text: no attributes
+    const int count = characterCount();
+    const bool inside = offset >= 0 && offset < count;
+    *start = inside ? 0 : offset;
+    *end = inside ? count : offset;
     return {};
   }
   [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
