@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -86,7 +87,7 @@ class XSettingsReader {
   }
 
   std::optional<QByteArrayView> bytes(std::uint32_t count) {
-    if (count > static_cast<std::uint64_t>(_data.size() - _at)) {
+    if (std::cmp_greater(count, _data.size() - _at)) {
       return std::nullopt;
     }
     const QByteArrayView taken = _data.sliced(_at, count);
