@@ -3,7 +3,8 @@
 // with its type and category; a fatal message once the window system is up is
 // about something else than the display, and goes out as it is. Qt's fatal message
 // before any window system is up, which says that no window can be opened, is the
-// no_display test's, through the program.
+// no_display test's, through the program. Once the application exists, only Qt's
+// notice that its accessibility bridge has no bus of its own to offer is kept back.
 
 #include <QLoggingCategory>
 #include <QTest>
@@ -17,6 +18,11 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcStartUpTest, "corvale.startuptest")
+// The category of Qt's accessibility bridge, and of its notice.
+Q_LOGGING_CATEGORY(lcBridge, "qt.accessibility.atspi")
+const char* const busAddressNotice =
+    R"(AtSpiAdaptor::applicationInterface does not implement "GetApplicationBusAddress" )"
+    R"("/org/a11y/atspi/accessible/root")";
 
 struct Received {
   QtMsgType type;
@@ -47,6 +53,7 @@ class StartUpMessagesTest : public QObject {
  private slots:
   void heldMessagesComeOutAsTheyCame();
   void fatalMessageOnceTheWindowSystemIsUpGoesOutAsItIs();
+  void onlyTheBusAddressNoticeIsKeptBack();
 };
 
 void StartUpMessagesTest::heldMessagesComeOutAsTheyCame() {
@@ -96,6 +103,36 @@ void StartUpMessagesTest::fatalMessageOnceTheWindowSystemIsUpGoesOutAsItIs() {
   const qsizetype held = end.said.indexOf(QLatin1String("held first"));
   QVERIFY2(held >= 0 && end.said.indexOf(QLatin1String("something that is not the display")) > held,
            qPrintable(end.describe()));
+}
+
+void StartUpMessagesTest::onlyTheBusAddressNoticeIsKeptBack() {
+  const QString notice = QString::fromLatin1(busAddressNotice);
+  const QString otherMethod =
+      QString(notice).replace(QLatin1String("GetApplicationBusAddress"), QLatin1String("GetId"));
+  received.clear();
+  const QtMessageHandler runners = qInstallMessageHandler(record);
+  {
+    host::StartUp startUp(makeStartUp());
+    startUp.applicationMade();
+    qCWarning(lcBridge).noquote() << notice;
+    qCWarning(lcBridge).noquote() << otherMethod;  // a method that Qt's bridge should have
+    qCWarning(lcStartUpTest).noquote() << notice;  // the words, from elsewhere
+    qCWarning(lcBridge).noquote() << notice + QLatin1String(" and more");
+    qCWarning(lcBridge).noquote() << notice;  // as often as clients ask
+    qInstallMessageHandler(runners);
+  }
+  const std::vector<Received> expected = {
+      {QtWarningMsg, QStringLiteral("qt.accessibility.atspi"), otherMethod},
+      {QtWarningMsg, QStringLiteral("corvale.startuptest"), notice},
+      {QtWarningMsg, QStringLiteral("qt.accessibility.atspi"), notice + QLatin1String(" and more")},
+  };
+  QCOMPARE(received.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    QVERIFY2(received[i] == expected[i],
+             qPrintable(QStringLiteral("message %1: %2 '%3'")
+                            .arg(i)
+                            .arg(received[i].category, received[i].text)));
+  }
 }
 
 QTEST_MAIN(StartUpMessagesTest)
