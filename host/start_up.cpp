@@ -250,8 +250,8 @@ namespace {
 // one, to talk to it directly; an application with none refuses, and libatspi then
 // talks to it over the accessibility bus, as it does with an application that
 // answers with no address. Qt 6.4 and 6.8 refuse as 6.11 does, and say nothing.
-bool isBusAddressNotice(const QMessageLogContext& context, const QString& text) {
-  return context.category != nullptr &&
+bool isBusAddressNotice(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  return type == QtWarningMsg && context.category != nullptr &&
          std::strcmp(context.category, "qt.accessibility.atspi") == 0 &&
          text == QLatin1String(R"(AtSpiAdaptor::applicationInterface does not implement )"
                                R"("GetApplicationBusAddress" "/org/a11y/atspi/accessible/root")");
@@ -271,7 +271,7 @@ void StartUp::dropNotices(QtMsgType type, const QMessageLogContext& context, con
        (current->_noticeBegun &&
         text.startsWith(QLatin1String("Available client buffer integrations:"))));
   current->_noticeBegun = integrationNotice;
-  if (!integrationNotice && !(type == QtWarningMsg && isBusAddressNotice(context, text))) {
+  if (!integrationNotice && !isBusAddressNotice(type, context, text)) {
     current->_passOn(type, context, text);
   }
 }
