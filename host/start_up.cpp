@@ -257,11 +257,37 @@ bool isBusAddressNotice(QtMsgType type, const QMessageLogContext& context, const
                                R"("GetApplicationBusAddress" "/org/a11y/atspi/accessible/root")");
 }
 
+// Qt 6.11 registers the application with the desktop portal under its desktop
+// entry's name, once as it starts and once more as the portal's service appears,
+// and warns when the portal refuses. The portal refuses the second registration
+// where the first was made, or where the connection has already been known to it
+// by another call ("already associated"), and it refuses the name of a program that
+// is not installed, whose desktop entry it cannot find (a build tree's). After a
+// first registration the program stays registered; otherwise the portal knows it as
+// it knows any program of the desktop that has not registered. The page asks the
+// portal only for the desktop's settings, which it gives every program alike. Qt
+// 6.4 and 6.8 do not register.
+bool isPortalRegistrationNotice(QtMsgType type, const QMessageLogContext& context,
+                                const QString& text) {
+  if (type != QtWarningMsg || context.category == nullptr ||
+      std::strcmp(context.category, "qt.qpa.services") != 0) {
+    return false;
+  }
+  static constexpr QLatin1StringView refused(
+      R"(Failed to register with host portal QDBusError("org.freedesktop.portal.Error.Failed", )"
+      R"("Could not register app ID: )");
+  return text ==
+             refused + QLatin1String(R"(Connection already associated with an application ID"))") ||
+         text == refused + QStringLiteral("App info not found for '%1'\")")
+                               .arg(QGuiApplication::desktopFileName());
+}
+
 }  // namespace
 
 // Passes on every message but those that say nothing is wrong: the two with which
 // Qt's Wayland client notes that the integration named above has no plugin, when the
-// start-up named it, and the accessibility bridge's refusal of a bus of its own.
+// start-up named it, the accessibility bridge's refusal of a bus of its own, and the
+// portal's refusals of Qt's registration.
 void StartUp::dropNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   const bool integrationNotice =
       current->_integrationSkipped && type == QtWarningMsg && context.category != nullptr &&
@@ -271,7 +297,8 @@ void StartUp::dropNotices(QtMsgType type, const QMessageLogContext& context, con
        (current->_noticeBegun &&
         text.startsWith(QLatin1String("Available client buffer integrations:"))));
   current->_noticeBegun = integrationNotice;
-  if (!integrationNotice && !isBusAddressNotice(type, context, text)) {
+  if (!integrationNotice && !isBusAddressNotice(type, context, text) &&
+      !isPortalRegistrationNotice(type, context, text)) {
     current->_passOn(type, context, text);
   }
 }

@@ -3,10 +3,13 @@
 // with its type and category; a fatal message once the window system is up is
 // about something else than the display, and goes out as it is. Qt's fatal message
 // before any window system is up, which says that no window can be opened, is the
-// no_display test's, through the program. Once the application exists, only Qt's
-// notice that its accessibility bridge has no bus of its own to offer is kept back.
+// no_display test's, through the program. Once the application exists, only a few
+// of Qt's notices that say nothing is wrong are kept back, each by its category and
+// words.
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 #include <csignal>
 #include <vector>
@@ -18,11 +21,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcStartUpTest, "corvale.startuptest")
-// The category of Qt's accessibility bridge, and of its notice.
-Q_LOGGING_CATEGORY(lcBridge, "qt.accessibility.atspi")
-const char* const busAddressNotice =
-    R"(AtSpiAdaptor::applicationInterface does not implement "GetApplicationBusAddress" )"
-    R"("/org/a11y/atspi/accessible/root")";
 
 struct Received {
   QtMsgType type;
@@ -53,7 +51,8 @@ class StartUpMessagesTest : public QObject {
  private slots:
   void heldMessagesComeOutAsTheyCame();
   void fatalMessageOnceTheWindowSystemIsUpGoesOutAsItIs();
-  void onlyTheBusAddressNoticeIsKeptBack();
+  void onlyNoticesThatSayNothingIsWrongAreKeptBack_data();
+  void onlyNoticesThatSayNothingIsWrongAreKeptBack();
 };
 
 void StartUpMessagesTest::heldMessagesComeOutAsTheyCame() {
@@ -105,33 +104,63 @@ void StartUpMessagesTest::fatalMessageOnceTheWindowSystemIsUpGoesOutAsItIs() {
            qPrintable(end.describe()));
 }
 
-void StartUpMessagesTest::onlyTheBusAddressNoticeIsKeptBack() {
-  const QString notice = QString::fromLatin1(busAddressNotice);
-  const QString otherMethod =
-      QString(notice).replace(QLatin1String("GetApplicationBusAddress"), QLatin1String("GetId"));
+void StartUpMessagesTest::onlyNoticesThatSayNothingIsWrongAreKeptBack_data() {
+  QTest::addColumn<QByteArray>("category");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("keptBack");
+  const QByteArray bridge = "qt.accessibility.atspi";
+  const QByteArray services = "qt.qpa.services";
+  const QByteArray elsewhere = "corvale.startuptest";
+  const QString busAddress = QStringLiteral(
+      R"(AtSpiAdaptor::applicationInterface does not implement "GetApplicationBusAddress" )"
+      R"("/org/a11y/atspi/accessible/root")");
+  const QString refused = QStringLiteral(
+      R"(Failed to register with host portal QDBusError("org.freedesktop.portal.Error.Failed", )"
+      R"("Could not register app ID: )");
+  const QString associated =
+      refused + QStringLiteral(R"(Connection already associated with an application ID"))");
+  QTest::newRow("no bus of the bridge's own") << bridge << busAddress << true;
+  QTest::newRow("another method the bridge lacks")
+      << bridge
+      << QString(busAddress)
+             .replace(QLatin1String("GetApplicationBusAddress"), QLatin1String("GetId"))
+      << false;
+  QTest::newRow("the bridge's words and more")
+      << bridge << busAddress + QStringLiteral(" and more") << false;
+  QTest::newRow("the bridge's words from elsewhere") << elsewhere << busAddress << false;
+  QTest::newRow("a second registration with the portal") << services << associated << true;
+  QTest::newRow("this program not installed")
+      << services << refused + QStringLiteral(R"(App info not found for 'org.corvale.Demo'"))")
+      << true;
+  QTest::newRow("another program not installed")
+      << services << refused + QStringLiteral(R"(App info not found for 'org.other.App'"))")
+      << false;
+  QTest::newRow("another refusal by the portal")
+      << services << refused + QStringLiteral(R"(Permission denied"))") << false;
+  QTest::newRow("the portal's words from elsewhere") << elsewhere << associated << false;
+}
+
+void StartUpMessagesTest::onlyNoticesThatSayNothingIsWrongAreKeptBack() {
+  QFETCH(QByteArray, category);
+  QFETCH(QString, text);
+  QFETCH(bool, keptBack);
+  const QString desktopFileName = QGuiApplication::desktopFileName();
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.corvale.Demo"));
+  const auto restore = qScopeGuard([&] { QGuiApplication::setDesktopFileName(desktopFileName); });
+  const QLoggingCategory from(category.constData());
   received.clear();
   const QtMessageHandler runners = qInstallMessageHandler(record);
   {
     host::StartUp startUp(makeStartUp());
     startUp.applicationMade();
-    qCWarning(lcBridge).noquote() << notice;
-    qCWarning(lcBridge).noquote() << otherMethod;  // a method that Qt's bridge should have
-    qCWarning(lcStartUpTest).noquote() << notice;  // the words, from elsewhere
-    qCWarning(lcBridge).noquote() << notice + QLatin1String(" and more");
-    qCWarning(lcBridge).noquote() << notice;  // as often as clients ask
+    qCWarning(from).noquote() << text;
+    qCWarning(from).noquote() << text;  // as often as it comes
     qInstallMessageHandler(runners);
   }
-  const std::vector<Received> expected = {
-      {QtWarningMsg, QStringLiteral("qt.accessibility.atspi"), otherMethod},
-      {QtWarningMsg, QStringLiteral("corvale.startuptest"), notice},
-      {QtWarningMsg, QStringLiteral("qt.accessibility.atspi"), notice + QLatin1String(" and more")},
-  };
-  QCOMPARE(received.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    QVERIFY2(received[i] == expected[i],
-             qPrintable(QStringLiteral("message %1: %2 '%3'")
-                            .arg(i)
-                            .arg(received[i].category, received[i].text)));
+  const Received sent{QtWarningMsg, QString::fromLatin1(category), text};
+  QCOMPARE(received.size(), keptBack ? 0U : 2U);
+  for (const Received& message : received) {
+    QVERIFY2(message == sent, qPrintable(message.category + QLatin1String(": ") + message.text));
   }
 }
 
