@@ -1,7 +1,8 @@
 // The formats that the desktop's reading settings come in, each read from data
 // written here as the desktops write it: GNOME's and Qt's font names, the XSETTINGS
 // property (in both byte orders, and cut short or malformed as a broken settings
-// manager might leave it), kdeglobals files and the settings portal's answer; and,
+// manager might leave it), kdeglobals files and the settings portal's answer, with
+// the values that no desktop gives refused; what every source keeps and tells; and,
 // on a display and bus of the test's own, the portal followed from before its first
 // answer, and the application's own font and caret following the desktop's.
 
@@ -50,6 +51,7 @@ namespace formats = ui::qt::desktop_formats;
 
 Q_DECLARE_METATYPE(std::optional<InterfaceFont>)
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(DesktopSettings)
 
 class DesktopSettingsTest : public QObject {
   Q_OBJECT
@@ -68,7 +70,10 @@ class DesktopSettingsTest : public QObject {
   void kdeGlobalsUserBeforeSystem();
   void kdeBlinkRates_data();
   void kdeBlinkRates();
+  void aSourceTellsOnlyOfAChange();
   void whatThePortalSays();
+  void portalValuesNoOneReadsByAreRefused_data();
+  void portalValuesNoOneReadsByAreRefused();
   void portalGnomeGroupsOnlyOnGnomeLikeDesktops();
   void portalChangeWhileAskedIsFollowed_data();
   void portalChangeWhileAskedIsFollowed();
@@ -195,6 +200,13 @@ void DesktopSettingsTest::gnomeFontNames_data() {
   QTest::newRow("only style words") << "Bold 11" << std::optional<InterfaceFont>{};
   QTest::newRow("no size that is one") << "Sans -2" << std::optional<InterfaceFont>{};
   QTest::newRow("no number") << "Sans nan" << std::optional<InterfaceFont>{};
+  // Read by from 4 to 320 px; no other size is taken, nor wraps into one.
+  for (const char* name : {"Sans 2147483648px", "Sans 2147483647px", "Sans 4294967310px",
+                           "Sans 1e300", "Sans 1e9", "Sans 1e-300", "Sans 321px", "Sans 3.9px"}) {
+    QTest::addRow("%s: no size to read by", name) << name << std::optional<InterfaceFont>{};
+  }
+  QTest::newRow("the largest read by") << "Sans 240" << font("Sans", 240);
+  QTest::newRow("the smallest") << "Sans 4px" << fontInPixels("Sans", 4);
 }
 
 void DesktopSettingsTest::gnomeFontNames() {
@@ -213,6 +225,10 @@ void DesktopSettingsTest::qtFontNames_data() {
   QTest::newRow("in pixels") << "Hack,-1,16,5,400,0,0,0,0,0,0,0,0,0,0,1"
                              << fontInPixels("Hack", 16);
   QTest::newRow("nothing") << "" << std::optional<InterfaceFont>{};
+  QTest::newRow("no size to read by, in points")
+      << "Noto Sans,1e300,-1,5,400,0,0,0,0,0,0,0,0,0,0,1" << std::optional<InterfaceFont>{};
+  QTest::newRow("no size to read by, in pixels")
+      << "Hack,-1,2147483647,5,400,0,0,0,0,0,0,0,0,0,0,1" << std::optional<InterfaceFont>{};
 }
 
 void DesktopSettingsTest::qtFontNames() {
@@ -301,6 +317,21 @@ void DesktopSettingsTest::whatXSettingsSay_data() {
   QTest::newRow("High Contrast, inverse")
       << XSettingsWriter().string("Net/ThemeName", "HighContrastInverse").bytes()
       << std::optional<InterfaceFont>{} << std::optional<int>{} << true;
+  // GNOME's range, 100 to 2500 ms, on XSETTINGS as on every source; none outside it.
+  struct Blink {
+    int cycle;
+    std::optional<int> followed;
+  };
+  for (const Blink blink :
+       {Blink{100, 100}, Blink{2500, 2500}, Blink{2, std::nullopt}, Blink{99, std::nullopt},
+        Blink{2501, std::nullopt}, Blink{100000, std::nullopt}}) {
+    QTest::addRow("a blink of %d ms", blink.cycle)
+        << XSettingsWriter()
+               .integer("Net/CursorBlink", 1)
+               .integer("Net/CursorBlinkTime", blink.cycle)
+               .bytes()
+        << std::optional<InterfaceFont>{} << blink.followed << false;
+  }
   QTest::newRow("a font that is a number")
       << XSettingsWriter().integer("Gtk/FontName", 18).bytes() << std::optional<InterfaceFont>{}
       << std::optional<int>{} << false;
@@ -395,14 +426,43 @@ QMap<QString, QVariantMap> gnomeOnWayland() {
 
 }  // namespace
 
+namespace {
+
+// A source that says what it is given, as the others say what they read.
+class GivenSource final : public ui::qt::SettingsSource {
+ public:
+  void give(const DesktopSettings& settings) { keep(settings); }
+};
+
+}  // namespace
+
+// What every source shares: what it said last is kept, and only a change is told.
+void DesktopSettingsTest::aSourceTellsOnlyOfAChange() {
+  GivenSource source;
+  int told = 0;
+  QObject::connect(&source, &ui::qt::SettingsSource::changed, &source, [&] { ++told; });
+  DesktopSettings large;
+  large.reading.font = font("DejaVu Serif", 18);
+  source.give({});
+  QCOMPARE(told, 0);
+  source.give(large);
+  QCOMPARE(told, 1);
+  QVERIFY(source.read() == large);
+  source.give(large);
+  QCOMPARE(told, 1);
+  large.iconTheme = QStringLiteral("Papirus");
+  source.give(large);
+  QCOMPARE(told, 2);
+  QVERIFY(source.read() == large);
+}
+
 void DesktopSettingsTest::whatThePortalSays() {
   QMap<QString, QVariantMap> groups = gnomeOnWayland();
   DesktopSettings desktop = formats::fromPortal(groups, true);
   QCOMPARE(described(desktop.reading.font), QStringLiteral("DejaVu Serif 24px"));
   QCOMPARE(desktop.reading.textScale, 1.5);
   QCOMPARE(desktop.cursorFlashTime, std::optional<int>(1200));
-  QCOMPARE(formats::iconThemeFromPortal(groups, true),
-           std::optional<QString>(QStringLiteral("Papirus")));
+  QCOMPARE(desktop.iconTheme, std::optional<QString>(QStringLiteral("Papirus")));
   QVERIFY(!desktop.reading.highContrast);
 
   groups[QStringLiteral("org.gnome.desktop.interface")][QStringLiteral("cursor-blink")] = false;
@@ -419,6 +479,46 @@ void DesktopSettingsTest::whatThePortalSays() {
   QVERIFY(!formats::fromPortal(appearance, false).reading.highContrast);
 }
 
+// What the portal gives outside what a person reads by is refused as the other
+// sources refuse it, and the rest of what it says stays.
+void DesktopSettingsTest::portalValuesNoOneReadsByAreRefused_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QVariant>("value");
+  QTest::addColumn<DesktopSettings>("expected");
+  DesktopSettings asSet = formats::fromPortal(gnomeOnWayland(), true);
+  DesktopSettings unscaled = asSet;
+  unscaled.reading.textScale = 1.0;
+  for (const double scale : {1e300, 3.5, 0.4}) {
+    QTest::addRow("a text scale of %g", scale)
+        << QStringLiteral("text-scaling-factor") << QVariant(scale) << unscaled;
+  }
+  DesktopSettings largest = asSet;
+  largest.reading.textScale = 3.0;
+  QTest::newRow("GNOME's largest text scale")
+      << QStringLiteral("text-scaling-factor") << QVariant(3.0) << largest;
+  DesktopSettings qtsCaret = asSet;
+  qtsCaret.cursorFlashTime.reset();
+  QTest::newRow("a blink of 2 ms")
+      << QStringLiteral("cursor-blink-time") << QVariant(2) << qtsCaret;
+  DesktopSettings noFont = asSet;
+  noFont.reading.font.reset();
+  QTest::newRow("a font of 1e300 pt")
+      << QStringLiteral("font-name") << QVariant(QStringLiteral("Sans 1e300")) << noFont;
+}
+
+void DesktopSettingsTest::portalValuesNoOneReadsByAreRefused() {
+  QFETCH(QString, key);
+  QFETCH(QVariant, value);
+  QFETCH(DesktopSettings, expected);
+  QMap<QString, QVariantMap> groups = gnomeOnWayland();
+  groups[QStringLiteral("org.gnome.desktop.interface")][key] = value;
+  const DesktopSettings desktop = formats::fromPortal(groups, true);
+  QCOMPARE(described(desktop.reading.font), described(expected.reading.font));
+  QCOMPARE(desktop.reading.textScale, expected.reading.textScale);
+  QCOMPARE(desktop.cursorFlashTime, expected.cursorFlashTime);
+  QVERIFY(desktop == expected);
+}
+
 // GNOME's interface settings mean nothing to a desktop that is not GNOME-like (a
 // portal with the GTK back end serves them under sway too), and on X11 the font
 // and Large Text arrive otherwise.
@@ -427,7 +527,7 @@ void DesktopSettingsTest::portalGnomeGroupsOnlyOnGnomeLikeDesktops() {
   QVERIFY(!desktop.reading.font.has_value());
   QCOMPARE(desktop.reading.textScale, 1.0);
   QVERIFY(!desktop.cursorFlashTime.has_value());
-  QVERIFY(!formats::iconThemeFromPortal(gnomeOnWayland(), false).has_value());
+  QVERIFY(!desktop.iconTheme.has_value());
 }
 
 namespace {
@@ -442,10 +542,16 @@ class Spawned {
     if (::pipe(pipe.data()) != 0) {
       return;
     }
-    const bool tells = std::ranges::any_of(
-        arguments, [](const QByteArray& argument) { return argument.contains("FD"); });
+    // A whole argument, or what follows its "=": a path may hold the letters too.
+    const auto isPipe = [](const QByteArray& argument) {
+      return argument == "FD" || argument.endsWith("=FD");
+    };
+    const bool tells = std::ranges::any_of(arguments, isPipe);
     for (QByteArray& argument : arguments) {
-      argument.replace("FD", QByteArray::number(pipe[1]));
+      if (isPipe(argument)) {
+        argument.chop(2);
+        argument.append(QByteArray::number(pipe[1]));
+      }
     }
     _pid = ::fork();
     if (_pid == 0) {
@@ -492,6 +598,72 @@ class Spawned {
  private:
   pid_t _pid = -1;
   QByteArray _said;
+};
+
+// Every message on the bus at `address`, in the order the bus took them, as
+// dbus-monitor writes them down (a header line, then one line for each argument).
+class BusLog {
+ public:
+  BusLog(const QTemporaryDir& dir, const QByteArray& address)
+      : _path(dir.filePath(QStringLiteral("bus.log"))),
+        _monitor({"sh", "-c", "exec dbus-monitor --address \"$0\" --monitor >\"$1\"", address,
+                  _path.toUtf8()}) {
+    // A monitor's first words: the bus takes back the name it was given.
+    _listening = waitFor([](const QList<QByteArray>& lines) {
+      return std::ranges::any_of(
+          lines, [](const QByteArray& line) { return line.contains("member=NameLost"); });
+    });
+  }
+
+  [[nodiscard]] bool listening() const { return _listening; }
+
+  // The lines at which the subscription to the portal's SettingChanged and the
+  // first ReadAll were taken; -1 for one that never came.
+  struct Order {
+    qsizetype subscribed = -1;
+    qsizetype asked = -1;
+  };
+  [[nodiscard]] Order subscriptionAndQuestion() const {
+    Order order;
+    waitFor([&](const QList<QByteArray>& lines) {
+      order = {};
+      qsizetype header = -1;
+      for (qsizetype at = 0; at < lines.size(); ++at) {
+        const QByteArray& line = lines[at];
+        if (!line.startsWith(' ')) {
+          header = at;
+          if (order.asked < 0 && line.startsWith("method call") &&
+              line.contains("member=ReadAll")) {
+            order.asked = at;
+          }
+        } else if (order.subscribed < 0 && header >= 0 &&
+                   lines[header].contains("member=AddMatch") &&
+                   line.contains("member='SettingChanged'")) {
+          order.subscribed = header;
+        }
+      }
+      return order.subscribed >= 0 && order.asked >= 0;
+    });
+    return order;
+  }
+
+ private:
+  // Reads the log until `done` says so of its lines, for up to five seconds.
+  template <typename Done>
+  bool waitFor(Done done) const {
+    for (int tries = 0; tries < 100; ++tries) {
+      QFile file(_path);
+      if (file.open(QIODevice::ReadOnly) && done(file.readAll().split('\n'))) {
+        return true;
+      }
+      QThread::msleep(50);
+    }
+    return false;
+  }
+
+  QString _path;
+  Spawned _monitor;
+  bool _listening = false;
 };
 
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -589,7 +761,8 @@ class PortalProcess {
 // A setting changed between the reader's question and the portal's answer is
 // followed, and the answer, older than the change, does not undo it: an answer that
 // comes while the reader waits, and one that comes after it gave up waiting (and
-// asked again). On X11 under GNOME, where the portal gives the contrast.
+// asked again). The reader subscribed to the changes before it asked, as the bus
+// took them. On X11 under GNOME, where the portal gives the contrast.
 void DesktopSettingsTest::portalChangeWhileAskedIsFollowed_data() {
   QTest::addColumn<int>("firstAnswerAfter");
   QTest::addColumn<int>("answers");
@@ -600,7 +773,7 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed_data() {
 void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
   QFETCH(int, firstAnswerAfter);
   QFETCH(int, answers);
-  for (const char* program : {"dbus-daemon", "Xvfb"}) {
+  for (const char* program : {"dbus-daemon", "dbus-monitor", "Xvfb"}) {
     if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
       QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
     }
@@ -619,6 +792,8 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
       {"Xvfb", "-displayfd", "FD", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"});
   QVERIFY2(!bus.said().isEmpty(), "dbus-daemon did not start");
   QVERIFY2(!display.said().isEmpty(), "Xvfb did not start");
+  const BusLog log(dir, bus.said());
+  QVERIFY2(log.listening(), "dbus-monitor did not start");
 
   std::array<int, 2> answered{};
   QVERIFY(::pipe(answered.data()) == 0);
@@ -631,12 +806,20 @@ void DesktopSettingsTest::portalChangeWhileAskedIsFollowed() {
   const ChildEnd end = runInChild([&] {
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.said());
     qputenv("DISPLAY", ":" + display.said());
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     qputenv("CORVALE_PORTAL_ANSWERS", QByteArray::number(answers));
     qputenv("CORVALE_PORTAL_ANSWERS_FD", QByteArray::number(answered[0]));
     ::execl("/proc/self/exe", "desktop_settings_test", nullptr);
   });
   ::close(answered[0]);
   QVERIFY2(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, qPrintable(end.describe()));
+  // The bus takes a subscription sent just after the question before the portal
+  // can answer, so only the order in which the bus was given them tells.
+  const BusLog::Order order = log.subscriptionAndQuestion();
+  QVERIFY2(order.subscribed >= 0, "the reader never subscribed to SettingChanged");
+  QVERIFY2(order.asked >= 0, "the reader never sent ReadAll");
+  QVERIFY2(order.subscribed < order.asked,
+           "the reader asked the portal before it subscribed to its changes");
 }
 
 // Where the desktop names its font and turns the caret's blink off, Qt's own texts
@@ -713,8 +896,8 @@ int followTheChangingPortal() {
   const QGuiApplication application(argc, argv.data());
   ui::qt::DesktopSettingsReader reader;
   bool highContrast = false;
-  QObject::connect(&reader, &ui::qt::DesktopSettingsReader::changed, &reader,
-                   [&](const DesktopSettings& now) { highContrast = now.reading.highContrast; });
+  QObject::connect(&reader, &ui::qt::SettingsSource::changed, &reader,
+                   [&] { highContrast = reader.read().reading.highContrast; });
   highContrast = reader.waitForSettings().reading.highContrast;
   // Every answer taken, and nothing later takes the change back.
   int told = 0;

@@ -97,9 +97,11 @@ double neededFor(const ui::TextStyle& style, const Level& level = levelAA) {
   return large ? level.largeText : level.text;
 }
 
+ui::ReadingSettings fontInPixels(const char* family, double pixels) {
+  return ui::ReadingSettings{.font = ui::InterfaceFont{.family = family, .pixels = pixels}};
+}
 ui::ReadingSettings font(const char* family, double points) {
-  return ui::ReadingSettings{
-      .font = ui::InterfaceFont{.family = family, .pixels = ui::pixelsFromPoints(points)}};
+  return fontInPixels(family, ui::pixelsFromPoints(points));
 }
 
 // What a user may set: nothing, a small or a large interface font, Large Text,
@@ -262,6 +264,29 @@ void ThemeTest::textFollowsTheReadingSettings_data() {
   QTest::newRow("a font of no size") << font("Sans", 0) << 14 << 20 << 28 << "";
   QTest::newRow("a font of a size that is no number")
       << font("Sans", std::numeric_limits<double>::quiet_NaN()) << 14 << 20 << 28 << "";
+  // Sizes and scales that no one reads by leave the page's own, and none wraps:
+  // from 4 to 320 px, and GNOME's Large Text from 0.5 to 3.
+  for (const double pixels :
+       {2147483648.0, 2147483647.0, 4294967310.0, ui::pixelsFromPoints(1e300),
+        ui::pixelsFromPoints(1e9), ui::pixelsFromPoints(1e-300), 321.0, 3.9}) {
+    QTest::addRow("Sans %.10gpx: no size to read by", pixels)
+        << fontInPixels("Sans", pixels) << 14 << 20 << 28 << "";
+  }
+  QTest::newRow("the largest read by, 320 px")
+      << fontInPixels("Sans", 320) << 320 << 457 << 640 << "Sans";
+  QTest::newRow("the smallest, 4 px") << fontInPixels("Sans", 4) << 4 << 6 << 8 << "Sans";
+  for (const double scale : {1e300, 3.5, 0.4}) {
+    QTest::addRow("a text scale of %g: none to read by", scale)
+        << ui::ReadingSettings{.textScale = scale} << 14 << 20 << 28 << "";
+  }
+  QTest::newRow("GNOME's largest text scale, 3")
+      << ui::ReadingSettings{.textScale = 3} << 42 << 60 << 84 << "";
+  QTest::newRow("its smallest, 0.5")
+      << ui::ReadingSettings{.textScale = 0.5} << 7 << 10 << 14 << "";
+  ui::ReadingSettings largest = fontInPixels("Sans", 320);
+  largest.textScale = 3;
+  QTest::newRow("the largest font at the largest scale")
+      << largest << 960 << 1371 << 1920 << "Sans";
 }
 
 void ThemeTest::textFollowsTheReadingSettings() {

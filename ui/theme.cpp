@@ -2,29 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
-#include <utility>
 
 #include "ui/probe.h"
 
 namespace ui {
 
 namespace {
-
-// The sRGB channel as linear light, for each of the 256 values: worked out once,
-// since every theme that is built measures seven contrasts, three channels each side.
-double linearChannel(int channel) {
-  static const std::array<double, 256> linear = [] {
-    std::array<double, 256> table{};
-    for (std::size_t value = 0; value < table.size(); ++value) {
-      const double c = static_cast<double>(value) / 255.0;
-      table.at(value) = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    }
-    return table;
-  }();
-  return linear.at(static_cast<std::size_t>(channel));
-}
 
 constexpr Colour white{0xffffff};
 constexpr Colour black{0x000000};
@@ -144,69 +128,7 @@ void deriveColours(Theme& theme, const ColourFamily& family, const Minimums& lev
   theme.onSelection = theme.onPrimary;
 }
 
-int scaledSize(double pixels) {
-  return std::max(1, static_cast<int>(std::lround(pixels)));
-}
-
 }  // namespace
-
-bool isSize(double value) {
-  return std::isfinite(value) && value > 0;
-}
-
-double pixelsFromPoints(double points) {
-  return points * 96.0 / 72.0;
-}
-
-const InterfaceFont* ReadingSettings::fontToReadBy() const {
-  return font && isSize(font->pixels) ? &*font : nullptr;
-}
-
-std::optional<int> ReadingSettings::textPixels(double designedPixels) const {
-  const InterfaceFont* interface = fontToReadBy();
-  const double scale = isSize(textScale) ? textScale : 1.0;
-  if (interface == nullptr && (scale == 1.0 || !isSize(designedPixels))) {
-    return std::nullopt;
-  }
-  return scaledSize((interface != nullptr ? interface->pixels : designedPixels) * scale);
-}
-
-double contrastRatio(Colour a, Colour b) {
-  double la = a.luminance();
-  double lb = b.luminance();
-  if (la < lb) {
-    std::swap(la, lb);
-  }
-  return (la + 0.05) / (lb + 0.05);
-}
-
-double Colour::luminance() const {
-  return (0.2126 * linearChannel(red())) + (0.7152 * linearChannel(green())) +
-         (0.0722 * linearChannel(blue()));
-}
-
-Colour ColourFamily::shade(int number) const {
-  const int index = number <= 50 ? 0 : number / 100;
-  return shades.at(static_cast<std::size_t>(index > 9 ? 9 : index));
-}
-
-ColourFamily ColourFamily::blue() {
-  return ColourFamily{{Colour{0xe3f2fd}, Colour{0xbbdefb}, Colour{0x90caf9}, Colour{0x64b5f6},
-                       Colour{0x42a5f5}, Colour{0x2196f3}, Colour{0x1e88e5}, Colour{0x1976d2},
-                       Colour{0x1565c0}, Colour{0x0d47a1}}};
-}
-
-ColourFamily ColourFamily::yellow() {
-  return ColourFamily{{Colour{0xfffde7}, Colour{0xfff9c4}, Colour{0xfff59d}, Colour{0xfff176},
-                       Colour{0xffee58}, Colour{0xffeb3b}, Colour{0xfdd835}, Colour{0xfbc02d},
-                       Colour{0xf9a825}, Colour{0xf57f17}}};
-}
-
-ColourFamily ColourFamily::teal() {
-  return ColourFamily{{Colour{0xe0f2f1}, Colour{0xb2dfdb}, Colour{0x80cbc4}, Colour{0x4db6ac},
-                       Colour{0x26a69a}, Colour{0x009688}, Colour{0x00897b}, Colour{0x00796b},
-                       Colour{0x00695c}, Colour{0x004d40}}};
-}
 
 Theme Theme::fromPrimaryFamily(const ColourFamily& family) {
   Theme theme;
@@ -224,8 +146,9 @@ Theme Theme::forReading(const ReadingSettings& reading) const {
   if (const std::optional<int> body = reading.textPixels(text.body.pixelSize)) {
     const double factor = static_cast<double>(*body) / text.body.pixelSize;
     theme.text.body.pixelSize = *body;
-    theme.text.topBarTitle.pixelSize = scaledSize(text.topBarTitle.pixelSize * factor);
-    theme.text.mediumHeadline.pixelSize = scaledSize(text.mediumHeadline.pixelSize * factor);
+    theme.text.topBarTitle.pixelSize = detail::wholePixels(text.topBarTitle.pixelSize * factor);
+    theme.text.mediumHeadline.pixelSize =
+        detail::wholePixels(text.mediumHeadline.pixelSize * factor);
   }
   if (const InterfaceFont* font = reading.fontToReadBy()) {
     for (TextStyle* style :

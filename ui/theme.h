@@ -1,103 +1,18 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+// The theme: every colour and text style that the controls draw with, and the
+// theme as the user's reading settings make it. Its parts have a header each,
+// included here: colours and their contrast, colour families, text styles and the
+// reading settings.
+
 #include <optional>
-#include <string>
+
+#include "ui/colour.h"
+#include "ui/colour_family.h"
+#include "ui/reading_settings.h"
+#include "ui/text_style.h"
 
 namespace ui {
-
-// An opaque sRGB colour, 0xRRGGBB.
-struct Colour {
-  std::uint32_t rgb = 0;
-
-  [[nodiscard]] constexpr int red() const { return static_cast<int>((rgb >> 16U) & 0xffU); }
-  [[nodiscard]] constexpr int green() const { return static_cast<int>((rgb >> 8U) & 0xffU); }
-  [[nodiscard]] constexpr int blue() const { return static_cast<int>(rgb & 0xffU); }
-  // WCAG relative luminance, 0 (black) to 1 (white).
-  [[nodiscard]] double luminance() const;
-
-  friend constexpr bool operator==(Colour, Colour) = default;
-};
-
-// The WCAG contrast ratio of two opaque colours: (L1 + 0.05) / (L2 + 0.05) with L1 the
-// lighter one's relative luminance, from 1 (the same luminance) to 21 (black and white).
-// The order of the two does not matter.
-[[nodiscard]] double contrastRatio(Colour a, Colour b);
-
-// A family of ten shades of one hue, from the lightest (50) to the darkest (900).
-struct ColourFamily {
-  std::array<Colour, 10> shades;  // 50, 100, 200, ..., 900
-
-  // The shade by its usual number: 50, 100, 200, ... 900. 500 is the family's own colour.
-  [[nodiscard]] Colour shade(int number) const;
-
-  [[nodiscard]] static ColourFamily blue();
-  // A light family: too light for white content, and even its 900 is lighter than 3:1
-  // against a white page.
-  [[nodiscard]] static ColourFamily yellow();
-  // A mid family: its 500 is too light for a white title, its 700 is not.
-  [[nodiscard]] static ColourFamily teal();
-
-  friend bool operator==(const ColourFamily&, const ColourFamily&) = default;
-};
-
-enum class FontWeight : std::uint16_t { regular = 400, medium = 500, bold = 700 };
-
-struct TextStyle {
-  int pixelSize = 14;  // logical pixels
-  FontWeight weight = FontWeight::regular;
-  Colour colour{};
-  std::string family{};  // empty: the toolkit's own face
-
-  friend bool operator==(const TextStyle&, const TextStyle&) = default;
-};
-
-struct TextStyles {
-  TextStyle body;            // the default style for text on the page's background
-  TextStyle topBarTitle;     // the top bar's title
-  TextStyle mediumHeadline;  // a number or short line that must stand out
-
-  friend bool operator==(const TextStyles&, const TextStyles&) = default;
-};
-
-// Whether a number that the desktop gives can be a size or a scale: finite and
-// above zero. Anything else is taken as not set.
-[[nodiscard]] bool isSize(double value);
-
-// A size in points as logical pixels, at the 96 px to the inch that Qt and GTK lay
-// text out by (4/3 px to the point). Desktops name their fonts in points; the page
-// measures everything in logical pixels.
-[[nodiscard]] double pixelsFromPoints(double points);
-
-// A font as the desktop names it for its interface: a family and its size.
-struct InterfaceFont {
-  std::string family;
-  double pixels = 0;  // logical pixels
-
-  friend bool operator==(const InterfaceFont&, const InterfaceFont&) = default;
-};
-
-// What the user set on the desktop to read the screen by. The default, nothing set,
-// leaves a theme exactly as it was designed.
-struct ReadingSettings {
-  std::optional<InterfaceFont> font{};  // the interface font, if the desktop names one
-  // Text scaling that the window system does not apply itself (GNOME's Large Text
-  // on Wayland; on X11 it arrives as the display's resolution and scales everything).
-  double textScale = 1.0;
-  bool highContrast = false;
-
-  // The interface font, where its size is one (isSize); none otherwise.
-  [[nodiscard]] const InterfaceFont* fontToReadBy() const;
-  // The size at which text designed at `designedPixels` is read, where these
-  // settings change it: the interface font's size where there is one, times the
-  // text scale (where it is one); in whole logical pixels, at least 1. None where
-  // neither is set. The theme's body text and the application's font both take
-  // their size from here.
-  [[nodiscard]] std::optional<int> textPixels(double designedPixels) const;
-
-  friend bool operator==(const ReadingSettings&, const ReadingSettings&) = default;
-};
 
 // Every colour and text style that the controls draw with. Built from one primary
 // colour family; everything else is derived from it, so a theme is fully described

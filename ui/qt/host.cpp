@@ -13,7 +13,6 @@
 #include "ui/qt/controls/roles.h"
 #include "ui/qt/desktop/desktop_formats.h"
 #include "ui/qt/desktop/desktop_settings.h"
-#include "ui/qt/desktop/portal_source.h"
 #include "ui/qt/tree/element_tree.h"
 #include "ui/theme.h"
 
@@ -48,12 +47,8 @@ Host::Host(int& argc, char** argv, const HostSettings& settings) {
   _ownFlashTime = QGuiApplication::styleHints()->cursorFlashTime();
   _ownIconTheme = QIcon::themeName();
   _desktop = std::make_unique<DesktopSettingsReader>();
-  QObject::connect(_desktop.get(), &DesktopSettingsReader::changed, _desktop.get(),
-                   [this](const DesktopSettings& desktop) { follow(desktop); });
-  if (const PortalSource* portal = _desktop->portal()) {
-    QObject::connect(portal, &PortalSource::iconThemeChanged, _desktop.get(),
-                     [this] { followIconTheme(); });
-  }
+  QObject::connect(_desktop.get(), &SettingsSource::changed, _desktop.get(),
+                   [this] { follow(_desktop->read()); });
   installStarter(this);
 }
 
@@ -74,7 +69,6 @@ void Host::start(const Description& root) {
   _tree.reset();
   const DesktopSettings desktop = _desktop->waitForSettings();
   follow(desktop);
-  followIconTheme();
   _tree = std::make_unique<ElementTree>(root, static_cast<ProcessSettings*>(this), desktop.reading);
   if (QWidget* window = _tree->window()) {
     window->show();
@@ -98,7 +92,8 @@ void Host::dropTree() {
 
 // The desktop's interface font becomes the application's too, at the size the text
 // is read at, so that what Qt draws by itself (the tooltip, the field's context
-// menu) follows it as the page does; a steady or slower caret likewise.
+// menu) follows it as the page does; a steady or slower caret likewise; and the
+// icon theme that the desktop names.
 void Host::follow(const DesktopSettings& settings) {
   const ReadingSettings& reading = settings.reading;
   QFont font = _ownFont;
@@ -113,6 +108,7 @@ void Host::follow(const DesktopSettings& settings) {
   }
   QGuiApplication::styleHints()->setCursorFlashTime(
       settings.cursorFlashTime.value_or(_ownFlashTime));
+  followIconTheme(settings.iconTheme);
   if (_tree) {
     _tree->setReading(reading);
   }
@@ -125,10 +121,8 @@ void Host::follow(const DesktopSettings& settings) {
 // comes to Adwaita. Only the settings portal names one, where it leads (GNOME-like
 // Wayland); elsewhere Qt's own name stays (hicolor with desktop settings off, a
 // named platform theme's own with them on).
-void Host::followIconTheme() {
-  const PortalSource* portal = _desktop->portal();
-  const QString icons =
-      (portal != nullptr ? portal->iconTheme() : std::nullopt).value_or(_ownIconTheme);
+void Host::followIconTheme(const std::optional<QString>& desktopIcons) {
+  const QString icons = desktopIcons.value_or(_ownIconTheme);
   if (icons != QIcon::themeName()) {
     QIcon::setThemeName(icons);
   }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "ui/description.h"
 #include "ui/qt/tree/process_settings.h"
@@ -52,7 +53,7 @@ class Host final : private ProcessSettings, private Starter {
   // Drops the tree, and the widgets that it queued for deletion with it.
   void dropTree();
   void follow(const DesktopSettings& settings);
-  void followIconTheme();
+  void followIconTheme(const std::optional<QString>& desktopIcons);
 
   std::unique_ptr<QApplication> _ownedApplication;
   std::unique_ptr<DesktopSettingsReader> _desktop;

@@ -75,15 +75,17 @@ bool isPangoStyleWord(QStringView word) {
   });
 }
 
-}  // namespace
-
+// A font of this family and size, where the family is not empty and the size is one
+// to read by; none otherwise. Every font that a desktop names comes through here.
 std::optional<InterfaceFont> interfaceFont(const QString& family, double pixels) {
   const QString trimmed = family.trimmed();
-  if (trimmed.isEmpty() || !isSize(pixels)) {
+  if (trimmed.isEmpty() || !isReadableSize(pixels)) {
     return std::nullopt;
   }
   return InterfaceFont{.family = trimmed.toStdString(), .pixels = pixels};
 }
+
+}  // namespace
 
 std::optional<InterfaceFont> fontFromPango(const QString& description) {
   QStringList words = description.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -129,14 +131,18 @@ std::optional<InterfaceFont> fontFromQt(const QString& description) {
   return fontFromQFont(font);
 }
 
+std::optional<int> caretCycle(int milliseconds) {
+  if (milliseconds < quickestCaretCycle || milliseconds > slowestCaretCycle) {
+    return std::nullopt;
+  }
+  return milliseconds;
+}
+
 std::optional<int> gnomeCaret(std::optional<bool> blinks, std::optional<int> cycle) {
   if (blinks == false) {
     return 0;
   }
-  if (cycle && *cycle > 0) {
-    return cycle;
-  }
-  return std::nullopt;
+  return cycle ? caretCycle(*cycle) : std::nullopt;
 }
 
 }  // namespace ui::qt::desktop_formats

@@ -33,7 +33,7 @@ bool gnomeLike(const QList<QByteArray>& desktops) {
 
 }  // namespace
 
-DesktopSettingsReader::DesktopSettingsReader(QObject* parent) : QObject(parent) {
+DesktopSettingsReader::DesktopSettingsReader(QObject* parent) : SettingsSource(parent) {
   const QString platform = QGuiApplication::platformName();
   const bool x11 = platform == QLatin1StringView("xcb");
   const bool wayland = platform.startsWith(QLatin1StringView("wayland"));
@@ -54,7 +54,7 @@ DesktopSettingsReader::DesktopSettingsReader(QObject* parent) : QObject(parent) 
   _lead = portalLeads ? static_cast<SettingsSource*>(_portal.get()) : _own.get();
   for (SettingsSource* source : {_own.get(), static_cast<SettingsSource*>(_portal.get())}) {
     if (source != nullptr) {
-      connect(source, &SettingsSource::changed, this, &DesktopSettingsReader::tell);
+      connect(source, &SettingsSource::changed, this, [this] { keep(combined()); });
     }
   }
 }
@@ -62,16 +62,17 @@ DesktopSettingsReader::DesktopSettingsReader(QObject* parent) : QObject(parent) 
 DesktopSettingsReader::~DesktopSettingsReader() = default;
 
 DesktopSettings DesktopSettingsReader::waitForSettings() {
+  // What the answer changes is what this returns, not a change to tell of.
   if (_portal) {
-    // What the answer changes is what this returns, not a change to tell of.
     const QSignalBlocker quiet(_portal.get());
     _portal->waitForAnswer();
   }
-  _told = now();
-  return _told;
+  const QSignalBlocker quiet(this);
+  keep(combined());
+  return read();
 }
 
-DesktopSettings DesktopSettingsReader::now() const {
+DesktopSettings DesktopSettingsReader::combined() const {
   DesktopSettings desktop = _lead != nullptr ? _lead->read() : DesktopSettings{};
   // The portal's contrast, over whichever source leads.
   if (_portal) {
@@ -79,14 +80,6 @@ DesktopSettings DesktopSettingsReader::now() const {
         desktop.reading.highContrast || _portal->read().reading.highContrast;
   }
   return desktop;
-}
-
-void DesktopSettingsReader::tell() {
-  const DesktopSettings now = this->now();
-  if (now != _told) {
-    _told = now;
-    emit changed(now);
-  }
 }
 
 }  // namespace ui::qt

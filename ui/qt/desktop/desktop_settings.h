@@ -1,10 +1,9 @@
 #pragma once
 
 // What the user set on the desktop for reading the screen (the interface font, Large
-// Text, high contrast) and for the caret, read where each kind of session keeps it,
-// without loading a desktop theme plugin for it.
+// Text, high contrast), for the caret, and the icon theme that it names, read where
+// each kind of session keeps them, without loading a desktop theme plugin for it.
 
-#include <QObject>
 #include <memory>
 
 #include "ui/qt/desktop/settings_source.h"
@@ -23,8 +22,9 @@ class PortalSource;
 //   settings daemons serve to every program on the display;
 // - GNOME-like Wayland sessions: the desktop's settings portal, on the session bus.
 // Over whichever leads, the portal's contrast, wherever a portal runs. Offscreen,
-// and where none of these is there, nothing is set.
-class DesktopSettingsReader final : public QObject {
+// and where none of these is there, nothing is set. What it hands on, and tells of
+// as `changed`, is everything the host follows, the icon theme included.
+class DesktopSettingsReader final : public SettingsSource {
   Q_OBJECT
 
  public:
@@ -39,21 +39,13 @@ class DesktopSettingsReader final : public QObject {
   // does every change after.
   [[nodiscard]] DesktopSettings waitForSettings();
 
-  // The settings portal, where one is asked; the icon theme comes from there.
-  [[nodiscard]] PortalSource* portal() const { return _portal.get(); }
-
- signals:
-  void changed(const ui::qt::DesktopSettings& settings);
-
  private:
-  [[nodiscard]] DesktopSettings now() const;
-  // Says `changed` if the settings are not those last said.
-  void tell();
+  // The lead's settings with the portal's contrast over them.
+  [[nodiscard]] DesktopSettings combined() const;
 
   std::unique_ptr<SettingsSource> _own;   // the session's own source, where the portal is not
   std::unique_ptr<PortalSource> _portal;  // null off a desktop
   SettingsSource* _lead = nullptr;        // one of the two, or none
-  DesktopSettings _told;
 };
 
 }  // namespace ui::qt

@@ -27,7 +27,8 @@ DesktopSettings desktop_formats::fromKdeGlobals(const QStringList& files) {
       const int milliseconds = rate.toInt(&isNumber);
       if (isNumber) {
         // As Plasma's own programs take it: 0 is steady, others within 0.2 to 2 s.
-        desktop.cursorFlashTime = milliseconds > 0 ? std::clamp(milliseconds, 200, 2000) : 0;
+        desktop.cursorFlashTime =
+            milliseconds > 0 ? caretCycle(std::clamp(milliseconds, 200, 2000)) : 0;
       }
       blinkRead = true;
     }
@@ -37,8 +38,8 @@ DesktopSettings desktop_formats::fromKdeGlobals(const QStringList& files) {
 
 KdeSource::KdeSource()
     : _files(QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation,
-                                       QStringLiteral("kdeglobals"))),
-      _now(desktop_formats::fromKdeGlobals(_files)) {
+                                       QStringLiteral("kdeglobals"))) {
+  keep(desktop_formats::fromKdeGlobals(_files));
   if (!_files.isEmpty()) {
     _watcher.addPaths(_files);
   }
@@ -51,10 +52,7 @@ void KdeSource::fileChanged(const QString& path) {
   if (QFileInfo::exists(path) && !_watcher.files().contains(path)) {
     _watcher.addPath(path);
   }
-  if (DesktopSettings now = desktop_formats::fromKdeGlobals(_files); now != _now) {
-    _now = now;
-    emit changed();
-  }
+  keep(desktop_formats::fromKdeGlobals(_files));
 }
 
 }  // namespace ui::qt

@@ -25,14 +25,11 @@ class KdeSource final : public SettingsSource {
  public:
   KdeSource();
 
-  [[nodiscard]] DesktopSettings read() const override { return _now; }
-
  private:
   void fileChanged(const QString& path);
 
   QStringList _files;  // the user's first
   QFileSystemWatcher _watcher;
-  DesktopSettings _now;
 };
 
 }  // namespace ui::qt

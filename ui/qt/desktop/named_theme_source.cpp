@@ -7,8 +7,10 @@
 namespace ui::qt {
 
 NamedThemeSource::NamedThemeSource() {
-  _now.reading.font =
+  DesktopSettings theme;
+  theme.reading.font =
       desktop_formats::fontFromQFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  keep(theme);
 }
 
 }  // namespace ui::qt

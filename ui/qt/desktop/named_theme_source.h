@@ -14,11 +14,6 @@ class NamedThemeSource final : public SettingsSource {
 
  public:
   NamedThemeSource();
-
-  [[nodiscard]] DesktopSettings read() const override { return _now; }
-
- private:
-  DesktopSettings _now;
 };
 
 }  // namespace ui::qt

@@ -24,22 +24,18 @@ QVariant unwrapped(QVariant value) {
   return value;
 }
 
-QVariantMap gnomeInterface(const QMap<QString, QVariantMap>& groups) {
-  return groups.value(QStringLiteral("org.gnome.desktop.interface"));
-}
-
 }  // namespace
 
 DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeLike) {
   DesktopSettings desktop;
   if (gnomeLike) {
-    const QVariantMap interface = gnomeInterface(groups);
+    const QVariantMap interface = groups.value(QStringLiteral("org.gnome.desktop.interface"));
     if (const QVariant font = unwrapped(interface.value(QStringLiteral("font-name")));
         font.userType() == QMetaType::QString) {
       desktop.reading.font = fontFromPango(font.toString());
     }
     if (const QVariant scale = unwrapped(interface.value(QStringLiteral("text-scaling-factor")));
-        scale.userType() == QMetaType::Double && isSize(scale.toDouble())) {
+        scale.userType() == QMetaType::Double && isReadableScale(scale.toDouble())) {
       desktop.reading.textScale = scale.toDouble();
     }
     const QVariant blinks = unwrapped(interface.value(QStringLiteral("cursor-blink")));
@@ -47,6 +43,10 @@ DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeL
     desktop.cursorFlashTime = gnomeCaret(
         blinks.userType() == QMetaType::Bool ? std::optional(blinks.toBool()) : std::nullopt,
         cycle.userType() == QMetaType::Int ? std::optional(cycle.toInt()) : std::nullopt);
+    if (const QVariant icons = unwrapped(interface.value(QStringLiteral("icon-theme")));
+        icons.userType() == QMetaType::QString && !icons.toString().isEmpty()) {
+      desktop.iconTheme = icons.toString();
+    }
   }
   const QVariant a11y = unwrapped(groups.value(QStringLiteral("org.gnome.desktop.a11y.interface"))
                                       .value(QStringLiteral("high-contrast")));
@@ -56,18 +56,6 @@ DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeL
   desktop.reading.highContrast = (a11y.userType() == QMetaType::Bool && a11y.toBool()) ||
                                  (contrast.userType() == QMetaType::UInt && contrast.toUInt() == 1);
   return desktop;
-}
-
-std::optional<QString> iconThemeFromPortal(const QMap<QString, QVariantMap>& groups,
-                                           bool gnomeLike) {
-  if (!gnomeLike) {
-    return std::nullopt;
-  }
-  if (const QVariant icons = unwrapped(gnomeInterface(groups).value(QStringLiteral("icon-theme")));
-      icons.userType() == QMetaType::QString && !icons.toString().isEmpty()) {
-    return icons.toString();
-  }
-  return std::nullopt;
 }
 
 }  // namespace desktop_formats
@@ -150,15 +138,7 @@ void PortalSource::take(const QDBusPendingCall& answer) {
 }
 
 void PortalSource::reread() {
-  if (DesktopSettings now = desktop_formats::fromPortal(_groups, _leads); now != _now) {
-    _now = now;
-    emit changed();
-  }
-  const std::optional<QString> icons = desktop_formats::iconThemeFromPortal(_groups, _leads);
-  if (icons != _iconTheme) {
-    _iconTheme = icons;
-    emit iconThemeChanged();
-  }
+  keep(desktop_formats::fromPortal(_groups, _leads));
 }
 
 }  // namespace ui::qt

@@ -24,16 +24,12 @@ namespace ui::qt {
 namespace desktop_formats {
 
 // What the settings portal's groups say: org.gnome.desktop.interface's font-name,
-// text-scaling-factor, cursor-blink and cursor-blink-time (where `gnomeLike`), and
-// high contrast from org.gnome.desktop.a11y.interface's high-contrast or
-// org.freedesktop.appearance's contrast (anywhere: a portal serves GNOME's groups
-// only where GNOME's settings are installed, and they are the user's there).
+// text-scaling-factor, cursor-blink, cursor-blink-time and icon-theme (where
+// `gnomeLike`), and high contrast from org.gnome.desktop.a11y.interface's
+// high-contrast or org.freedesktop.appearance's contrast (anywhere: a portal serves
+// GNOME's groups only where GNOME's settings are installed, and they are the user's
+// there).
 [[nodiscard]] DesktopSettings fromPortal(const QMap<QString, QVariantMap>& groups, bool gnomeLike);
-
-// The icon theme that org.gnome.desktop.interface names (where `gnomeLike`); none
-// where it names none.
-[[nodiscard]] std::optional<QString> iconThemeFromPortal(const QMap<QString, QVariantMap>& groups,
-                                                         bool gnomeLike);
 
 }  // namespace desktop_formats
 
@@ -54,13 +50,6 @@ class PortalSource final : public SettingsSource {
   // that the session bus is starting, whose answer then comes later as a change.
   void waitForAnswer();
 
-  [[nodiscard]] DesktopSettings read() const override { return _now; }
-  // The icon theme that the desktop names, where the portal leads.
-  [[nodiscard]] std::optional<QString> iconTheme() const { return _iconTheme; }
-
- signals:
-  void iconThemeChanged();
-
  private:
   Q_SLOT void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
   void take(const QDBusPendingCall& answer);
@@ -75,8 +64,6 @@ class PortalSource final : public SettingsSource {
   bool _answered = false;
   // Each (group, key) that changed before the answer came, whose value there is older.
   QList<QPair<QString, QString>> _changedWhileAsked;
-  DesktopSettings _now;
-  std::optional<QString> _iconTheme;
 };
 
 }  // namespace ui::qt

@@ -196,8 +196,7 @@ XSettingsSource::XSettingsSource(xcb_connection_t* connection)
     xcb_change_window_attributes(connection, _root, XCB_CW_EVENT_MASK, &mask);
   }
   QCoreApplication::instance()->installNativeEventFilter(this);
-  const auto settings = readProperty();
-  _now = settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{};
+  reread();
 }
 
 XSettingsSource::~XSettingsSource() {
@@ -234,12 +233,7 @@ std::optional<desktop_formats::XSettings> XSettingsSource::readProperty() {
 
 void XSettingsSource::reread() {
   const auto settings = readProperty();
-  const DesktopSettings now =
-      settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{};
-  if (now != _now) {
-    _now = now;
-    emit changed();
-  }
+  keep(settings ? desktop_formats::fromXSettings(*settings) : DesktopSettings{});
 }
 
 // Sees every event of Qt's connection; takes none of them away from Qt.

@@ -47,8 +47,6 @@ class XSettingsSource final : public SettingsSource, private QAbstractNativeEven
   XSettingsSource& operator=(const XSettingsSource&) = delete;
   ~XSettingsSource() override;
 
-  [[nodiscard]] DesktopSettings read() const override { return _now; }
-
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
   // The manager's settings now; none where no manager runs.
@@ -61,7 +59,6 @@ class XSettingsSource final : public SettingsSource, private QAbstractNativeEven
   std::uint32_t _property = 0;
   std::uint32_t _manager = 0;
   std::uint32_t _owner = 0;  // the manager's window; none where no manager runs
-  DesktopSettings _now;
 };
 
 }  // namespace ui::qt
