@@ -39,6 +39,9 @@ struct CheckBox {
 class CheckBoxRealiser final : public ui::qt::Realiser<CheckBoxRealiser, CheckBox, QCheckBox> {
  public:
   static constexpr std::tuple<> places{};
+  // Qt's palette serves it, and it puts nothing in force below it.
+  static constexpr auto theme = ui::qt::paletteServes;
+  static constexpr auto contextBelow = ui::qt::sameContext;
 
   // `clicked` is the user's signal alone: `toggled` also comes when `apply` sets
   // the state in a rebuild, and would run the handler inside it. A click changes

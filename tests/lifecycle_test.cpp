@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "page.h"
+#include "shown_window.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void LifecycleTest::startAndCloseAHundredTimes() {
     int argc = 0;
     ui::qt::Host host(argc, nullptr);
     app::main();
-    QPointer<QWidget> window = host.tree()->window();
+    QPointer<QWidget> window = shownWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Used a little each time, so that every round presses, rebuilds and edits.
     const Page page = Page::find(window);
@@ -73,7 +74,7 @@ void LifecycleTest::startAndCloseAHundredTimes() {
     QVERIFY2(window.isNull(), "the window outlived the event loop");
     // The host still takes a start after its loop has ended.
     app::main();
-    QVERIFY(host.tree()->window() != nullptr);
+    QVERIFY(shownWindow() != nullptr);
   }
   settle();
   QVERIFY2(QApplication::allWidgets().isEmpty(), qPrintable(widgetsLeft()));
@@ -103,7 +104,7 @@ void LifecycleTest::closingWithARebuildPending() {
     int argc = 0;
     ui::qt::Host host(argc, nullptr);
     app::main();
-    window = host.tree()->window();
+    window = shownWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const Page page = Page::find(window);
     QVERIFY2(page, qPrintable(page.error));

@@ -14,9 +14,9 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "shown_window.h"
 #include "ui/controls.h"
 #include "ui/qt/host.h"
-#include "ui/qt/tree/element_tree.h"
 #include "ui/start.h"
 
 namespace {
@@ -38,7 +38,7 @@ int reportResolvedLocale(int argc, char** argv) {
                                  .supportedLocales = supported,
                                  .home = ui::TextLabel{.text = "x"}});
   const auto direction = [](Qt::LayoutDirection d) { return d == Qt::RightToLeft ? "rtl" : "ltr"; };
-  const QWidget* window = host.tree()->window();
+  const QWidget* window = shownWindow();
   std::printf("%s %s %s %s\n", qPrintable(QLocale().name()),
               direction(QGuiApplication::layoutDirection()), qPrintable(window->locale().name()),
               direction(window->layoutDirection()));

@@ -12,10 +12,10 @@
 
 #include "app/main.h"
 #include "app/my_home_page_state.h"
+#include "shown_window.h"
 #include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/qt/host.h"
-#include "ui/qt/tree/element_tree.h"
 #include "ui/start.h"
 #include "ui/state_object.h"
 #include "warnings.h"
@@ -147,12 +147,13 @@ class RunningApp {
     } else {
       app::main();
     }
+    _window = shownWindow();
     window()->resize(480, 640);
     window()->activateWindow();
     _active = QTest::qWaitForWindowActive(window());
   }
 
-  [[nodiscard]] QWidget* window() const { return _host.tree()->window(); }
+  [[nodiscard]] QWidget* window() const { return _window; }
   // The page, once its window is active.
   [[nodiscard]] Page page() const {
     if (!_active) {
@@ -169,5 +170,6 @@ class RunningApp {
   int _argc = 0;
   ui::qt::Host _host;
   app::MyHomePageState* _state = nullptr;
+  QWidget* _window = nullptr;  // the host's, for as long as the host is there
   bool _active = false;
 };

@@ -20,6 +20,7 @@
 
 #include "page.h"
 #include "ui/probe.h"
+#include "ui/qt/tree/element_tree.h"
 #include "ui/theme.h"
 
 Q_DECLARE_METATYPE(ui::ReadingSettings)

@@ -23,6 +23,8 @@ struct Control {};   // realised directly by ui/qt, as a widget, a layout or a p
 
 enum class DescriptionRole : std::uint8_t { composed, stateful, control };
 
+namespace detail {
+
 // A kind whose `build` makes a description from its own fields and the context.
 // It returns a description itself, not something that converts to one.
 template <class T>
@@ -54,8 +56,6 @@ concept KindShaped = DeclaresRole<T> || std::is_aggregate_v<T>;
 template <class T>
 concept KindCandidate = std::is_class_v<T> && KindShaped<T>;
 
-class Description;
-
 // What the converting constructor below takes: a kind, but not a description.
 template <class T>
 concept ConvertsToDescription =
@@ -72,8 +72,6 @@ constexpr DescriptionRole roleOf() {
     return DescriptionRole::control;
   }
 }
-
-namespace detail {
 
 // The promises a kind makes by its role, checked where a description of it is
 // made. Each failure names the kind in the compiler's "required from" note.
@@ -151,7 +149,7 @@ class Description {
  public:
   // Implicit, so that `build` reads like the screen. Only kinds convert; copies and
   // moves go to the copy and move constructors.
-  template <ConvertsToDescription T>
+  template <detail::ConvertsToDescription T>
   Description(T&& value)  // NOLINT(bugprone-forwarding-reference-overload)
       : _model(make<std::remove_cvref_t<T>>(std::forward<T>(value))) {}
 
@@ -192,7 +190,7 @@ class Description {
 
 template <class T>
 Description detail::Model<T>::build(const BuildContext& context) const {
-  if constexpr (roleOf<T>() == DescriptionRole::composed) {
+  if constexpr (detail::roleOf<T>() == DescriptionRole::composed) {
     return data.build(context);
   } else {
     (void)context;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/build_context.h"
 #include "ui/controls.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
@@ -80,11 +81,28 @@ class ToggleRealiser final : public ui::qt::Realiser<ToggleRealiser, Toggle, Mad
              const ui::qt::ControlHandle& /*handle*/) const {}
 #endif
 
-  // The hook that a realiser may leave out; declared, it is held to its form.
+  // The theme in a hook of its own, and the context below left as it is: each
+  // hook in one of its two forms.
 #if defined(FAULT_THEME_PRIVATE)
  private:
 #endif
+#if defined(FAULT_THEME_MISSPELT)
+  void themes(Made& /*made*/, const ui::Theme& /*theme*/) const {}
+#else
   void theme(Made& /*made*/, const ui::Theme& /*theme*/) const {}
+#endif
+
+ public:
+#if defined(FAULT_CONTEXT_BELOW_MISSPELT)
+  static constexpr auto contextBellow = ui::qt::sameContext;
+#elif defined(FAULT_CONTEXT_BELOW_NOT_CONST)
+  [[nodiscard]] ui::BuildContext contextBelow(const Toggle& /*toggle*/,
+                                              const ui::BuildContext& context) {
+    return context;
+  }
+#else
+  static constexpr auto contextBelow = ui::qt::sameContext;
+#endif
 };
 
 }  // namespace

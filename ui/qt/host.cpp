@@ -129,13 +129,13 @@ void Host::followIconTheme(const std::optional<QString>& desktopIcons) {
 }
 
 // Names the application for task switchers, docks and screen readers.
-void Host::applicationTitle(const QString& title) {
+void Host::setApplicationTitle(const QString& title) {
   QGuiApplication::setApplicationDisplayName(title);
 }
 
 // The whole application runs in the shell's locale: number formats, the text
 // direction and the field's context menu.
-void Host::applicationLocale(const QLocale& locale) {
+void Host::setApplicationLocale(const QLocale& locale) {
   QLocale::setDefault(locale);
   QGuiApplication::setLayoutDirection(locale.textDirection());
 }

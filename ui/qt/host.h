@@ -45,11 +45,9 @@ class Host final : private ProcessSettings, private Starter {
   // Runs the event loop until the window is closed; the process's exit code.
   int run();
 
-  [[nodiscard]] ElementTree* tree() const { return _tree.get(); }
-
  private:
-  void applicationTitle(const QString& title) override;
-  void applicationLocale(const QLocale& locale) override;
+  void setApplicationTitle(const QString& title) override;
+  void setApplicationLocale(const QLocale& locale) override;
   // Drops the tree, and the widgets that it queued for deletion with it.
   void dropTree();
   void follow(const DesktopSettings& settings);

@@ -3,26 +3,19 @@
 // The application shell: the window, its title, the theme in force below it and
 // the locale it runs in, with the home page filling it.
 
-#include <QBoxLayout>
-#include <QGuiApplication>
-#include <QKeySequence>
-#include <QLocale>
-#include <QPalette>
-#include <QShortcut>
 #include <QWidget>
 #include <memory>
 #include <tuple>
-#include <utility>
-#include <vector>
 
-#include "ui/controls.h"
-#include "ui/qt/accessibility/start_focus.h"
+#include "ui/build_context.h"
+#include "ui/controls/application_shell.h"
+#include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
-#include "ui/qt/tree/process_settings.h"
 #include "ui/qt/tree/realiser.h"
-#include "ui/qt/tree/to_qt.h"
-#include "ui/qt/tree/when_changed.h"
+#include "ui/theme.h"
+
+class QVBoxLayout;
 
 namespace ui::qt {
 
@@ -30,28 +23,9 @@ class ShellWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  ShellWindow() : _layout(new QVBoxLayout(this)) {
-    _layout->setContentsMargins(0, 0, 0, 0);
-    _layout->setSpacing(0);
-    resize(480, 640);
-    // The focus starts outside the controls (on the page's title), so that Qt does
-    // not hand it to the first field: no caret blinks until the user asks for one.
-    prepareWindowFocus(this);
-    // The desktop's keys to close the window and to quit (Ctrl+W and Ctrl+Q),
-    // wherever the focus is in the window: closing the one window ends the
-    // program, as its close button does.
-    for (const auto key : {QKeySequence::Close, QKeySequence::Quit}) {
-      connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
-    }
-  }
+  ShellWindow();
 
-  void setHome(WidgetOrLayout home) {
-    if (QWidget* widget = home.widget) {
-      _layout->addWidget(widget, 1);
-    } else if (home.layout != nullptr) {
-      _layout->addLayout(home.layout, 1);
-    }
-  }
+  void setHome(WidgetOrLayout home) { putInBox(*_layout, home, {.stretch = 1}); }
 
  private:
   QVBoxLayout* _layout;
@@ -69,75 +43,17 @@ class ApplicationShellRealiser final
 
   // The window wears the theme that it puts in force inside it (contextBelow),
   // and Qt hands its palette and font down to everything in it.
-  void theme(ShellWindow& window, const Theme& theme) const {
-    QPalette colours = window.palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-      colours.setColor(group, QPalette::Window, toQColor(theme.surface));
-      colours.setColor(group, QPalette::WindowText, toQColor(theme.onSurface));
-      colours.setColor(group, QPalette::Base, toQColor(theme.surface));
-      colours.setColor(group, QPalette::Text, toQColor(theme.onSurface));
-      colours.setColor(group, QPalette::Highlight, toQColor(theme.selection));
-      colours.setColor(group, QPalette::HighlightedText, toQColor(theme.onSelection));
-    }
-    window.setPalette(colours);
-    window.setFont(fontFor(theme.text.body));
-  }
+  void theme(ShellWindow& window, const Theme& theme) const;
 
   // The title and the locale are the process's too, where something takes them.
   void apply(ShellWindow& window, const ApplicationShell* previous, const ApplicationShell& next,
-             const ControlHandle& handle) const {
-    whenChanged(previous, next, &ApplicationShell::title, [&](const std::string& title) {
-      window.setWindowTitle(toQString(title));
-      if (ProcessSettings* process = handle.processSettings()) {
-        process->applicationTitle(toQString(title));
-      }
-    });
-    whenChanged(previous, next, &ApplicationShell::supportedLocales,
-                [&](const std::vector<Locale>& locales) {
-                  const QLocale locale = resolve(locales);
-                  window.setLocale(locale);
-                  window.setLayoutDirection(locale.textDirection());
-                  if (ProcessSettings* process = handle.processSettings()) {
-                    process->applicationLocale(locale);
-                  }
-                });
-  }
+             const ControlHandle& handle) const;
 
   // The theme in force below the shell: its own, as the user's reading settings
   // ask for it. An equal theme keeps the context as it was, so nothing below is
   // brought up to date for nothing.
-  [[nodiscard]] BuildContext contextBelow(const Description& d,
-                                          const BuildContext& context) const override {
-    std::shared_ptr<const Theme> theme = context.themeForReading(d.as<ApplicationShell>()->theme);
-    if (theme.get() == &context.theme() || *theme == context.theme()) {
-      return context;
-    }
-    return context.withTheme(std::move(theme));
-  }
-
- private:
-  // The supported locale that best matches the system's: same language and
-  // country, else same language, else the first one supported.
-  static QLocale resolve(const std::vector<Locale>& supported) {
-    if (supported.empty()) {
-      return QLocale::c();
-    }
-    const QLocale system = QLocale::system();
-    const Locale* sameLanguage = nullptr;
-    for (const Locale& candidate : supported) {
-      const QLocale locale(toQString(candidate.language + '_' + candidate.country));
-      if (locale.language() == system.language()) {
-        if (locale.territory() == system.territory()) {
-          return locale;
-        }
-        if (sameLanguage == nullptr) {
-          sameLanguage = &candidate;
-        }
-      }
-    }
-    const Locale& chosen = sameLanguage != nullptr ? *sameLanguage : supported.front();
-    return QLocale(toQString(chosen.language + '_' + chosen.country));
-  }
+  [[nodiscard]] BuildContext contextBelow(const ApplicationShell& shell,
+                                          const BuildContext& context) const;
 };
 
 }  // namespace ui::qt

@@ -8,7 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/controls.h"
+#include "ui/controls/centre.h"
+#include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/realiser.h"
@@ -25,17 +26,15 @@ class CentreLayout final : public QVBoxLayout {
   }
 
   void setChild(WidgetOrLayout child) {
-    if (QWidget* widget = child.widget) {
-      addWidget(widget, 1, Qt::AlignCenter);
-    } else if (child.layout != nullptr) {
-      addLayout(child.layout, 1);
-    }
+    putInBox(*this, child, {.stretch = 1, .alignment = Qt::AlignCenter});
   }
 };
 
 class CentreRealiser final : public Realiser<CentreRealiser, Centre, CentreLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Centre::child, &CentreLayout::setChild)};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<CentreLayout> make(const ControlHandle& /*handle*/,
                                                    QObject& /*connections*/) const {

@@ -9,7 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/controls.h"
+#include "ui/controls/column.h"
+#include "ui/qt/tree/box_place.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/part.h"
 #include "ui/qt/tree/realiser.h"
@@ -30,18 +31,15 @@ class ColumnLayout final : public QVBoxLayout {
   // Place n sits after the leading stretch, at index n + 1. Places are filled in
   // order, so every place before it is there.
   void place(std::size_t index, WidgetOrLayout child) {
-    const int at = static_cast<int>(index) + 1;
-    if (QWidget* widget = child.widget) {
-      insertWidget(at, widget, 0, Qt::AlignHCenter);
-    } else if (child.layout != nullptr) {
-      insertLayout(at, child.layout);
-    }
+    putInBox(*this, child, {.index = static_cast<int>(index) + 1, .alignment = Qt::AlignHCenter});
   }
 };
 
 class ColumnRealiser final : public Realiser<ColumnRealiser, Column, ColumnLayout> {
  public:
   static constexpr auto places = std::tuple{slot(&Column::children, &ColumnLayout::place)};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<ColumnLayout> make(const ControlHandle& /*handle*/,
                                                    QObject& /*connections*/) const {

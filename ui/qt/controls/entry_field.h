@@ -3,53 +3,21 @@
 // A one-line plain-text field. The field owns what is typed, with its caret,
 // selection and undo history; the description only decorates it.
 
-#include <QFocusEvent>
+#include <QColor>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPalette>
-#include <QStyle>
-#include <QValidator>
+#include <QSize>
 #include <memory>
 #include <tuple>
-#include <vector>
 
-#include "ui/controls.h"
-#include "ui/qt/accessibility/start_focus.h"
-#include "ui/qt/controls/field_overflow.h"
+#include "ui/controls/entry_field.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/realiser.h"
-#include "ui/qt/tree/to_qt.h"
-#include "ui/qt/tree/when_changed.h"
+#include "ui/theme.h"
+
+class QFocusEvent;
+class QPaintEvent;
 
 namespace ui::qt {
-
-// The field holds at most maxLength() UTF-16 units and cuts what goes past it
-// without regard for characters: a paste that reaches the limit in the middle of
-// an emoji would leave half of it, a code unit that is no text at all, and that
-// no copy or save could carry. This drops such a half, and changes nothing else.
-class WholeCharacters final : public QValidator {
-  Q_OBJECT
-
- public:
-  using QValidator::QValidator;
-
-  State validate(QString& text, int& position) const override {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const bool paired =
-          text[i].isHighSurrogate()
-              ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
-              : !text[i].isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
-      if (!paired) {
-        text.remove(i, 1);
-        if (position > i) {
-          --position;
-        }
-        --i;
-      }
-    }
-    return Acceptable;
-  }
-};
 
 // The field draws its own border, so that the theme's colours are the only ones
 // that show: 1 px of the outline, 2 px inside the field's edge, and while it has the
@@ -61,70 +29,20 @@ class EntryFieldWidget final : public QLineEdit {
   Q_OBJECT
 
  public:
-  EntryFieldWidget() {
-    // The text keeps the place and the field the size that they had inside the
-    // style's frame, which is clear of the focused border.
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    setFrame(false);
-    setTextMargins(8 + frame, 6 + frame, 8 + frame, 6 + frame);
-    setMinimumWidth(160);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // Qt's line edit lays out its whole text again at every key: at this length a
-    // key typed into it is still shown within a frame (docs/design.md has the
-    // figures). What does not fit is said, never cut without a word.
-    setMaxLength(longest);
-    setValidator(new WholeCharacters(this));
-    sayWhatDoesNotFit(*this);
-    prepareEntryField(*this);
-  }
+  EntryFieldWidget();
 
   static constexpr int longest = 32'767;  // UTF-16 units
 
   [[nodiscard]] QSize sizeHint() const override { return {320, QLineEdit::sizeHint().height()}; }
 
-  void setBordered(bool bordered) {
-    _bordered = bordered;
-    update();
-  }
-
-  void setColours(const Theme& theme) {
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, toQColor(theme.surface));
-    colours.setColor(QPalette::Text, toQColor(theme.onSurface));
-    colours.setColor(QPalette::PlaceholderText, toQColor(theme.hint));
-    setPalette(colours);
-    _outline = toQColor(theme.outline);
-    _focus = toQColor(theme.focusIndicator);
-    update();
-  }
+  void setBordered(bool bordered);
+  void setColours(const Theme& theme);
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    QLineEdit::paintEvent(event);
-    if (!_bordered) {
-      return;
-    }
-    QPainter painter(this);
-    const bool focused = hasFocus();
-    const int width = focused ? indicatorWidth + 1 : 1;
-    const int inset = focused ? 0 : indicatorWidth;
-    const QRect edge = rect().adjusted(inset, inset, -inset, -inset);
-    const QColor& colour = focused ? _focus : _outline;
-    painter.fillRect(QRect(edge.left(), edge.top(), edge.width(), width), colour);
-    painter.fillRect(QRect(edge.left(), edge.bottom() + 1 - width, edge.width(), width), colour);
-    painter.fillRect(QRect(edge.left(), edge.top(), width, edge.height()), colour);
-    painter.fillRect(QRect(edge.right() + 1 - width, edge.top(), width, edge.height()), colour);
-  }
-
+  void paintEvent(QPaintEvent* event) override;
   // The border changes with the focus, all round the field.
-  void focusInEvent(QFocusEvent* event) override {
-    QLineEdit::focusInEvent(event);
-    update();
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QLineEdit::focusOutEvent(event);
-    update();
-  }
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   static constexpr int indicatorWidth = 2;
@@ -136,6 +54,7 @@ class EntryFieldWidget final : public QLineEdit {
 class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField, EntryFieldWidget> {
  public:
   static constexpr std::tuple<> places{};
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<EntryFieldWidget> make(const ControlHandle& /*handle*/,
                                                        QObject& /*connections*/) const {
@@ -145,12 +64,7 @@ class EntryFieldRealiser final : public Realiser<EntryFieldRealiser, EntryField,
   void theme(EntryFieldWidget& field, const Theme& theme) const { field.setColours(theme); }
 
   void apply(EntryFieldWidget& field, const EntryField* previous, const EntryField& next,
-             const ControlHandle& /*handle*/) const {
-    whenChanged(previous, next, &EntryField::decoration, [&](const EntryDecoration& decoration) {
-      field.setPlaceholderText(toQString(decoration.hint));
-      field.setBordered(decoration.border == FieldBorder::outlined);
-    });
-  }
+             const ControlHandle& handle) const;
 };
 
 }  // namespace ui::qt

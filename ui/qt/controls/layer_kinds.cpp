@@ -1,7 +1,7 @@
-// The layer's own control kinds, each with its realiser: the element tree finds
-// these without a call to registerRealiser.
-
-#include <vector>
+// The layer's own control kinds, each with its realiser, registered as the program
+// starts: the element tree finds them as it finds any registered kind, and knows
+// none of them by name. The host links this room whole, so that this file is in
+// every program that links the layer, though nothing calls into it.
 
 #include "ui/qt/controls/action_button.h"
 #include "ui/qt/controls/application_shell.h"
@@ -14,18 +14,26 @@
 #include "ui/qt/controls/top_bar.h"
 #include "ui/qt/tree/registry.h"
 
-namespace ui::qt::detail {
+namespace ui::qt {
 
-std::vector<KindAndRealiser> layerKinds() {
-  return listed<ApplicationShellRealiser,  //
-                PageLayoutRealiser,        //
-                TopBarRealiser,            //
-                TextLabelRealiser,         //
-                CentreRealiser,            //
-                ColumnRealiser,            //
-                EntryFieldRealiser,        //
-                IconRealiser,              //
-                ActionButtonRealiser>();
+namespace {
+
+template <class... R>
+bool registerAll() {
+  (registerRealiser<R>(), ...);
+  return true;
 }
 
-}  // namespace ui::qt::detail
+[[maybe_unused]] const bool layerKindsRegistered = registerAll<ApplicationShellRealiser,  //
+                                                               PageLayoutRealiser,        //
+                                                               TopBarRealiser,            //
+                                                               TextLabelRealiser,         //
+                                                               CentreRealiser,            //
+                                                               ColumnRealiser,            //
+                                                               EntryFieldRealiser,        //
+                                                               IconRealiser,              //
+                                                               ActionButtonRealiser>();
+
+}  // namespace
+
+}  // namespace ui::qt

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/controls.h"
+#include "ui/controls/text_label.h"
 #include "ui/qt/accessibility/live_text.h"
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/realiser.h"
@@ -37,6 +37,8 @@ class TextLabelWidget final : public QLabel {
 class TextLabelRealiser final : public Realiser<TextLabelRealiser, TextLabel, TextLabelWidget> {
  public:
   static constexpr std::tuple<> places{};
+  static constexpr auto theme = paletteServes;
+  static constexpr auto contextBelow = sameContext;
 
   [[nodiscard]] std::unique_ptr<TextLabelWidget> make(const ControlHandle& /*handle*/,
                                                       QObject& /*connections*/) const {

@@ -14,7 +14,8 @@
 namespace ui::qt {
 
 // The untyped face of a realiser, for the element tree. One stateless instance per
-// kind (see registry.h). The typed template in realiser.h implements it.
+// kind (see registry.h). The typed template in realiser.h implements it, and
+// holds each realiser to its contract.
 class ControlRealiser {
  public:
   ControlRealiser() = default;
@@ -42,12 +43,10 @@ class ControlRealiser {
   // Puts `child` (possibly empty) into `place` of `self`. The previous occupant has
   // already been taken out.
   virtual void place(const Realisation& self, std::size_t place, Part child) const = 0;
-  // The context inside the control, for its children and its own theme: a shell
-  // puts its theme in force there.
-  [[nodiscard]] virtual BuildContext contextBelow(const Description& /*d*/,
-                                                  const BuildContext& context) const {
-    return context;
-  }
+  // The context inside the control, for its children and its own theme, from the
+  // one it stands in: a shell puts its theme in force there.
+  [[nodiscard]] virtual BuildContext innerContext(const Description& d,
+                                                  const BuildContext& context) const = 0;
 };
 
 // The realiser of a control kind (registry.h); a kind without one is a programming

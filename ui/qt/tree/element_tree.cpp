@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "ui/qt/tree/control_handle.h"
 #include "ui/qt/tree/control_realiser.h"
 #include "ui/qt/tree/part.h"
+#include "ui/qt/tree/reading_order.h"
 #include "ui/qt/tree/realisation.h"
 #include "ui/state_object.h"
 
@@ -116,15 +115,15 @@ class Element {
   // the subtree's part changed.
   bool update(const Description& next, const BuildContext& context) {
     const bool contextChanged = !(context == _context);
-    const bool described = !(next == _description);
-    if (!contextChanged && !described) {
+    const bool descriptionChanged = !(next == _description);
+    if (!contextChanged && !descriptionChanged) {
       return rebind(next);
     }
     Description previous = std::exchange(_description, next);
     if (contextChanged) {
       _context = context;
     }
-    return updated(previous, described);
+    return updated(previous, descriptionChanged);
   }
 
   // Takes `next`, equal to the description in force: nothing to set, but the
@@ -147,9 +146,9 @@ class Element {
   void setDirty(bool dirty) { _dirty = dirty; }
 
  protected:
-  // The description or the context changed (`described`: the description did);
+  // The description or the context changed (`descriptionChanged`: the description did);
   // the new ones are in force. Says whether the subtree's part changed.
-  virtual bool updated(const Description& previous, bool described) = 0;
+  virtual bool updated(const Description& previous, bool descriptionChanged) = 0;
 
   // Brings `slot` in line with `next`: same kind → updated in place; another kind
   // or nothing → the old subtree goes and a new one is mounted. Says whether the
@@ -211,7 +210,9 @@ class BuildingElement : public Element {
  protected:
   [[nodiscard]] virtual Description buildNext() const = 0;
 
-  bool updated(const Description& /*previous*/, bool /*described*/) override { return rebuild(); }
+  bool updated(const Description& /*previous*/, bool /*descriptionChanged*/) override {
+    return rebuild();
+  }
 
   // The subtree goes, before anything of the subclass does.
   void dropChild() { _child.reset(); }
@@ -257,9 +258,9 @@ class StatefulElement final : public BuildingElement, private RebuildTarget {
   }
 
  protected:
-  bool updated(const Description& previous, bool described) override {
+  bool updated(const Description& previous, bool descriptionChanged) override {
     _state.describe(description());
-    return BuildingElement::updated(previous, described);
+    return BuildingElement::updated(previous, descriptionChanged);
   }
 
  private:
@@ -293,7 +294,7 @@ class ControlElement final : public Element, public ControlHandle {
                  const BuildContext& context, bool paintingGetsWidget)
       : Element(tree, parent, description, context, paintingGetsWidget),
         _realiser(realiserFor(description.kind())),
-        _below(_realiser.contextBelow(this->description(), this->context())),
+        _below(_realiser.innerContext(this->description(), this->context())),
         _realisation(_realiser.create(*this, _below.theme(), paintingGetsWidget)) {
     ++probe().controlsRealised;
     tree.controlRealised();
@@ -346,15 +347,15 @@ class ControlElement final : public Element, public ControlHandle {
   // The theme first, then the description, as when it was made. The theme in
   // force inside it, not the context, decides: another reading setting with the
   // same colours and fonts applies nothing here.
-  bool updated(const Description& previous, bool described) override {
-    if (BuildContext below = _realiser.contextBelow(description(), context()); !(below == _below)) {
+  bool updated(const Description& previous, bool descriptionChanged) override {
+    if (BuildContext below = _realiser.innerContext(description(), context()); !(below == _below)) {
       const bool rethemed = !(below.theme() == _below.theme());
       _below = std::move(below);  // an equal one keeps the old, so children see no change
       if (rethemed) {
         _realiser.applyTheme(_realisation, _below.theme());
       }
     }
-    if (described) {
+    if (descriptionChanged) {
       _realiser.update(_realisation, previous, *this);
     }
     const auto places = _realiser.children(description());
@@ -443,9 +444,10 @@ class RootMount final : public Element {
   RootMount& operator=(const RootMount&) = delete;
   ~RootMount() override { _child.reset(); }
 
-  // The root description, in the context that `reading` makes. Given a copy:
-  // `update` replaces the description in force with the one it is given.
-  void reread(const ReadingSettings& reading) {
+  // Mounts the root description again, in the context that `reading` makes: what
+  // draws from the theme is brought up to date, and nothing is made anew. Given a
+  // copy: `update` replaces the description in force with the one it is given.
+  void remount(const ReadingSettings& reading) {
     const Description root = description();
     update(root, BuildContext::root(reading));
   }
@@ -459,7 +461,7 @@ class RootMount final : public Element {
   }
 
  protected:
-  bool updated(const Description& /*previous*/, bool /*described*/) override {
+  bool updated(const Description& /*previous*/, bool /*descriptionChanged*/) override {
     if (updateChild(_child, &description(), context(), paintingGetsWidget())) {
       childPartChanged(_child.get());
     }
@@ -474,89 +476,10 @@ class RootMount final : public Element {
 
 namespace {
 
-// The widgets under `widget`, `widget` first, in the order its layouts place them.
-void inLayoutOrder(QWidget* widget, std::vector<QWidget*>& out);
-
-void inLayoutOrder(const QLayout* layout, std::vector<QWidget*>& out) {
-  for (int i = 0; i < layout->count(); ++i) {
-    QLayoutItem* item = layout->itemAt(i);
-    if (item == nullptr) {
-      continue;
-    }
-    if (QWidget* widget = item->widget()) {
-      inLayoutOrder(widget, out);
-    } else if (const QLayout* inner = item->layout()) {
-      inLayoutOrder(inner, out);
-    }
-  }
-}
-
-void inLayoutOrder(QWidget* widget, std::vector<QWidget*>& out) {
-  out.push_back(widget);
-  if (const QLayout* layout = widget->layout()) {
-    inLayoutOrder(layout, out);
-  }
-}
-
-// Qt's focus chain and a widget's list of children (which its accessible object
-// reports to a screen reader as its children, in that order) keep the order in
-// which widgets joined the window and their parent, which need not be the order
-// of the screen: a rebuild that brings a new widget in above older ones would
-// have Tab and the screen reader reach it last. So once mounted, and after each
-// frame that made widgets, both follow the layouts, which place everything in
-// the order a person reads it: the focus chain is threaded anew, and children
-// that stand out of order are raised in reading order, which also keeps a later
-// sibling drawn over an earlier one.
-void walkInReadingOrder(QWidget* window) {
-  ++probe().readingOrderWalks;
-  std::vector<QWidget*> order;
-  inLayoutOrder(window, order);
-  // Qt threads only widgets that take focus, and does not move the first of them
-  // to the front from the widget before it (Qt 6.4); so the thread starts at the
-  // window, which takes focus for as long as that lasts.
-  const Qt::FocusPolicy windowPolicy = window->focusPolicy();
-  window->setFocusPolicy(Qt::TabFocus);
-  QWidget* previous = window;
-  for (QWidget* widget : order) {
-    if (widget != window && widget->focusPolicy() != Qt::NoFocus) {
-      QWidget::setTabOrder(previous, widget);
-      previous = widget;
-    }
-  }
-  window->setFocusPolicy(windowPolicy);
-  // Each parent's children in reading order, parents in reading order too.
-  std::vector<std::pair<QObject*, std::vector<QWidget*>>> byParent;
-  std::unordered_map<const QObject*, std::size_t> indexOf;
-  for (QWidget* widget : order) {
-    if (widget == window) {
-      continue;
-    }
-    const auto [entry, added] = indexOf.try_emplace(widget->parent(), byParent.size());
-    if (added) {
-      byParent.emplace_back(widget->parent(), std::vector<QWidget*>{});
-    }
-    byParent[entry->second].second.push_back(widget);
-  }
-  const std::unordered_set<const QObject*> placed(order.begin(), order.end());
-  for (const auto& [parent, inOrder] : byParent) {
-    std::vector<QWidget*> listed;
-    for (QObject* child : parent->children()) {
-      if (placed.contains(child)) {
-        listed.push_back(static_cast<QWidget*>(child));
-      }
-    }
-    if (listed != inOrder) {
-      for (QWidget* widget : inOrder) {
-        widget->raise();
-      }
-    }
-  }
-}
-
 void followReadingOrder(QWidget* window, TreeCore& core) {
   core.readingOrderFollowed();
   if (window != nullptr) {
-    walkInReadingOrder(window);
+    detail::walkInReadingOrder(window);
   }
 }
 
@@ -615,7 +538,7 @@ ElementTree::~ElementTree() {
 }
 
 void ElementTree::setReading(const ReadingSettings& reading) {
-  _root->reread(reading);
+  _root->remount(reading);
 }
 
 QWidget* ElementTree::window() const {

@@ -10,8 +10,8 @@ namespace ui::qt {
 // text direction).
 class ProcessSettings {
  public:
-  virtual void applicationTitle(const QString& title) = 0;
-  virtual void applicationLocale(const QLocale& locale) = 0;
+  virtual void setApplicationTitle(const QString& title) = 0;
+  virtual void setApplicationLocale(const QLocale& locale) = 0;
 
  protected:
   ~ProcessSettings() = default;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/build_context.h"
 #include "ui/description.h"
 #include "ui/probe.h"
 #include "ui/qt/tree/control_handle.h"
@@ -30,40 +31,60 @@
 
 namespace ui::qt {
 
-// The hooks, one concept each: a realiser's hook must be one public member
-// function, callable as the skeleton below calls it, on a const realiser, and
-// return what the skeleton takes. One that is missing, misspelt, private, a
-// template, overloaded or of another signature is not; of `theme`, which a
-// realiser may leave out, only a misspelt name goes unseen.
+// What a realiser declares as its `theme` where the control takes the theme from
+// the palette and font that Qt hands down from the window, and as its
+// `contextBelow` where it puts nothing of its own in force below it.
+struct PaletteServes {};
+inline constexpr PaletteServes paletteServes{};
+struct SameContext {};
+inline constexpr SameContext sameContext{};
+
+// The hooks, one concept each: a realiser's hook must be one public member,
+// usable as the skeleton below uses it, on a const realiser, and give what the
+// skeleton takes. One that is missing, misspelt, private, a template, overloaded
+// or of another signature is not.
 namespace detail {
 template <class R>
 using MadeBy = std::invoke_result_t<decltype(&R::make), const R&, const ControlHandle&, QObject&>;
 template <class R, class Kind, class Made>
 using AppliedBy = std::invoke_result_t<decltype(&R::apply), const R&, Made&, const Kind*,
                                        const Kind&, const ControlHandle&>;
+template <class R, class Made>
+using ThemedBy = std::invoke_result_t<decltype(&R::theme), const R&, Made&, const Theme&>;
+template <class R, class Kind>
+using ContextBelowBy =
+    std::invoke_result_t<decltype(&R::contextBelow), const R&, const Kind&, const BuildContext&>;
+
+// `static constexpr auto hook = marker;`
+template <class Hook, class Marker>
+concept IsMarker = std::same_as<std::remove_cvref_t<Hook>, Marker>;
+
+template <class R, class Made>
+concept DeclaresMake = std::same_as<MadeBy<R>, std::unique_ptr<Made>>;
+
+template <class R, class Kind, class Made>
+concept DeclaresApply = std::is_void_v<AppliedBy<R, Kind, Made>>;
+
+template <class R, class Kind, class Made>
+concept DeclaresPlaces = slotsOf<std::remove_cvref_t<decltype(R::places)>, Kind, Made>;
+
+template <class R>
+concept LeavesThemeToPalette = IsMarker<decltype(R::theme), PaletteServes>;
+template <class R, class Made>
+concept DeclaresTheme = std::is_void_v<ThemedBy<R, Made>> || LeavesThemeToPalette<R>;
+
+template <class R>
+concept KeepsContext = IsMarker<decltype(R::contextBelow), SameContext>;
+template <class R, class Kind>
+concept DeclaresContextBelow =
+    std::same_as<ContextBelowBy<R, Kind>, BuildContext> || KeepsContext<R>;
 }  // namespace detail
 
-template <class R, class Made>
-concept DeclaresMake = std::same_as<detail::MadeBy<R>, std::unique_ptr<Made>>;
-
-template <class R, class Kind, class Made>
-concept DeclaresApply = std::is_void_v<detail::AppliedBy<R, Kind, Made>>;
-
-template <class R, class Kind, class Made>
-concept DeclaresPlaces = detail::slotsOf<std::remove_cvref_t<decltype(R::places)>, Kind, Made>;
-
-// Holds for the skeleton's own `theme` too, which a realiser that leaves the hook
-// out inherits; one of its own hides that one, and must hold. Written out rather
-// than through an alias as above: explaining a private hook through an alias
-// sends GCC 12 into endless substitution.
-template <class R, class Made>
-concept DeclaresTheme = requires(decltype(&R::theme) hook, const R& r, Made& m, const Theme& t) {
-  { std::invoke(hook, r, m, t) } -> std::same_as<void>;
-};
-
-// The skeleton that every realiser shares, given the realiser itself (`Self`),
-// its kind and what it makes: a QWidget, a QLayout or a Painting subclass. `Self`
-// declares these hooks, publicly:
+// The realiser's contract: the skeleton that every realiser shares, given the
+// realiser itself (`Self`), its kind and what it makes (a QWidget, a QLayout or a
+// Painting subclass that its parent draws). `Self` declares these five hooks,
+// publicly, whatever its kind holds, and maps its kind onto what it makes and
+// nothing else:
 //
 //   std::unique_ptr<Made> make(const ControlHandle& handle, QObject& connections) const;
 //       the new thing, without a parent; a connection from it back to the handle
@@ -71,26 +92,33 @@ concept DeclaresTheme = requires(decltype(&R::theme) hook, const R& r, Made& m, 
 //       the connection ends when the realisation goes.
 //   void apply(Made& made, const Kind* previous, const Kind& next,
 //              const ControlHandle& handle) const;
-//       maps the description onto `made`: what changed since `previous`, all of
-//       it when `previous` is null (just made). The handle gives what takes the
-//       process-wide settings. Empty for a kind with nothing to set.
+//       maps the description onto `made`, each field through `whenChanged`: what
+//       changed since `previous`, all of it when `previous` is null (just made).
+//       The handle gives what takes the process-wide settings. An empty one-liner
+//       for a kind with nothing to set.
 //   static constexpr auto places = std::tuple{slot(&Kind::field, &Made::setter), ...};
 //       one slot for each field of the kind that holds descriptions, a list last;
-//       an empty `std::tuple<>` for a kind that holds none.
-//
-// and, only if it draws from the theme itself rather than through the palette
-// and font that Qt hands down from the window:
-//
+//       an empty `std::tuple<>` for a kind that holds none (slot.h).
 //   void theme(Made& made, const Theme& theme) const;
-//       maps the theme in force inside the control onto `made`: called once it is
-//       made, and again whenever that theme changes, never for a change of
-//       description. What it sets, `apply` leaves alone, and the other way round.
+//       maps the theme in force inside the control onto `made`, for a control that
+//       draws from the theme itself: called once it is made, and again whenever
+//       that theme changes, never for a change of description. What it sets,
+//       `apply` leaves alone, and the other way round. The theme reaches a
+//       realiser here alone. `static constexpr auto theme = paletteServes;` for a
+//       control that takes the palette and font that Qt hands down from the window.
+//   BuildContext contextBelow(const Kind& kind, const BuildContext& context) const;
+//       the context in force inside the control, for its children and its own
+//       `theme`, from the one it stands in (the shell puts its own theme in force
+//       there); a context equal to the one it had keeps everything below as it
+//       was. `static constexpr auto contextBelow = sameContext;` for a control that
+//       puts nothing in force below it.
 //
-// The skeleton calls them in that order (theme, then description) and counts
-// one setting applied for each call of `theme`; `whenChanged` counts those of
-// `apply`. Each hook is checked by a `static_assert` when the realiser is
-// registered (and when it is first used), whose message names the hook; the
-// compiler's note names the realiser.
+// The skeleton works out the context below, makes, themes, then applies the
+// description; it counts one setting applied for each call of a `theme` of the
+// realiser's own, and `whenChanged` counts those of `apply`, so a realiser counts
+// nothing itself. `sound()` checks each hook against its form, with a
+// `static_assert` whose message names the hook, where the realiser is registered
+// (and first used); the compiler's note names the realiser.
 template <class Self, class KindType, class Made>
 class Realiser : public ControlRealiser {
   static_assert(std::derived_from<Made, QWidget> || std::derived_from<Made, QLayout> ||
@@ -101,31 +129,34 @@ class Realiser : public ControlRealiser {
   using Kind = KindType;
 
   static consteval bool sound() {
-    static_assert(DeclaresMake<Self, Made>,
+    static_assert(detail::DeclaresMake<Self, Made>,
                   "the realiser lacks `make`, declared public as "
                   "`std::unique_ptr<Made> make(const ControlHandle&, QObject&) const`");
-    static_assert(DeclaresApply<Self, Kind, Made>,
+    static_assert(detail::DeclaresApply<Self, Kind, Made>,
                   "the realiser lacks `apply`, declared public as "
                   "`void apply(Made&, const Kind*, const Kind&, const ControlHandle&) const`");
-    static_assert(DeclaresPlaces<Self, Kind, Made>,
+    static_assert(detail::DeclaresPlaces<Self, Kind, Made>,
                   "the realiser lacks `places`, declared public as "
                   "`static constexpr auto places = std::tuple{slot(&Kind::field, &Made::setter), "
                   "...}`: each field holds a description, an optional one or a list, and each "
                   "setter takes a Part or a WidgetOrLayout (after the index, for a list)");
-    if constexpr (DeclaresPlaces<Self, Kind, Made>) {
+    if constexpr (detail::DeclaresPlaces<Self, Kind, Made>) {
       static_assert(detail::listOnlyLast<Kind>(&Self::places),
                     "a list's places follow one another to the end: its slot comes last in "
                     "`places`");
     }
-    static_assert(DeclaresTheme<Self, Made>,
-                  "the realiser's `theme` is not declared public as "
-                  "`void theme(Made&, const Theme&) const`; a realiser that draws nothing "
-                  "from the theme leaves it out");
+    static_assert(detail::DeclaresTheme<Self, Made>,
+                  "the realiser lacks `theme`, declared public as "
+                  "`void theme(Made&, const Theme&) const`, or as "
+                  "`static constexpr auto theme = paletteServes` where Qt's palette and font "
+                  "serve");
+    static_assert(detail::DeclaresContextBelow<Self, Kind>,
+                  "the realiser lacks `contextBelow`, declared public as "
+                  "`BuildContext contextBelow(const Kind&, const BuildContext&) const`, or as "
+                  "`static constexpr auto contextBelow = sameContext` where it puts nothing "
+                  "in force below it");
     return true;
   }
-
-  // What a realiser that leaves the hook out has: nothing drawn from the theme.
-  void theme(Made& /*made*/, const Theme& /*theme*/) const {}
 
   [[nodiscard]] Realisation create(const ControlHandle& handle, const Theme& worn,
                                    bool paintingGetsWidget) const final {
@@ -151,6 +182,15 @@ class Realiser : public ControlRealiser {
 
   void applyTheme(const Realisation& realised, const Theme& worn) const final {
     wear(typed(realised), worn);
+  }
+
+  [[nodiscard]] BuildContext innerContext(const Description& d,
+                                          const BuildContext& context) const final {
+    if constexpr (detail::KeepsContext<Self>) {
+      return context;
+    } else {
+      return self().contextBelow(*d.as<Kind>(), context);
+    }
   }
 
   [[nodiscard]] std::vector<const Description*> children(const Description& d) const final {
@@ -197,17 +237,8 @@ class Realiser : public ControlRealiser {
 
   [[nodiscard]] const Self& self() const { return static_cast<const Self&>(*this); }
 
-  // Whether `Self` has a `theme` of its own, hiding the one above.
-  static constexpr bool themed() {
-    if constexpr (DeclaresTheme<Self, Made>) {
-      return !std::same_as<decltype(&Self::theme), decltype(&Realiser::theme)>;
-    } else {
-      return false;
-    }
-  }
-
   void wear(Made& made, const Theme& worn) const {
-    if constexpr (themed()) {
+    if constexpr (!detail::LeavesThemeToPalette<Self>) {
       self().theme(made, worn);
       ++probe().settingsApplied;
     }

@@ -1,5 +1,5 @@
-// The realisers by kind: the layer's own control kinds (listed by the controls,
-// controls/layer_kinds.cpp), and those registered since.
+// The realisers by kind, as they were registered: the layer's own kinds by their
+// room as the program starts, a program's or a test's own by that code.
 
 #include "ui/qt/tree/registry.h"
 
@@ -16,14 +16,10 @@ namespace {
 
 using Realisers = std::unordered_map<std::type_index, const ControlRealiser*>;
 
+// Made on first use, so that a registration from another file's static
+// initialiser finds it whatever order the files are initialised in.
 Realisers& realisers() {
-  static Realisers byKind = [] {
-    Realisers kinds;
-    for (const auto& [kind, realiser] : detail::layerKinds()) {
-      kinds.emplace(kind, realiser);
-    }
-    return kinds;
-  }();
+  static Realisers byKind;
   return byKind;
 }
 

@@ -2,8 +2,6 @@
 
 #include <typeindex>
 #include <typeinfo>
-#include <utility>
-#include <vector>
 
 #include "ui/qt/tree/control_realiser.h"
 #include "ui/qt/tree/realiser.h"
@@ -13,7 +11,7 @@ namespace ui::qt {
 namespace detail {
 
 // The one instance of a realiser, held to the realiser template's promises here,
-// so wherever it is listed or registered.
+// so wherever it is registered.
 template <class R>
 const R& realiserInstance() {
   static_assert(R::sound());
@@ -23,23 +21,12 @@ const R& realiserInstance() {
 
 void addRealiser(std::type_index kind, const ControlRealiser& realiser);
 
-using KindAndRealiser = std::pair<std::type_index, const ControlRealiser*>;
-
-// The layer's own control kinds with their realisers. The controls list them
-// (controls/layer_kinds.cpp); the tree knows none of them by name.
-[[nodiscard]] std::vector<KindAndRealiser> layerKinds();
-
-template <class... R>
-[[nodiscard]] std::vector<KindAndRealiser> listed() {
-  return {{typeid(typename R::Kind), &realiserInstance<R>()}...};
-}
-
 }  // namespace detail
 
-// Makes `R` the realiser of its kind, for the rest of the process: a control kind
-// that the layer does not know itself (a program's or a test's own) is realised
-// from then on. Call it before a description of the kind is first mounted;
-// the layer's own kinds (controls/layer_kinds.cpp) need no call.
+// Makes `R` the realiser of its kind, for the rest of the process. Call it before
+// a description of the kind is first mounted. The tree knows no kind by name: the
+// layer's own are registered by their room as the program starts
+// (controls/layer_kinds.cpp), a program's or a test's own by that code.
 template <class R>
 void registerRealiser() {
   detail::addRealiser(typeid(typename R::Kind), detail::realiserInstance<R>());
