@@ -153,7 +153,7 @@ constexpr const char* noBufferIntegration = "none";
 // page paints in software into shared memory and never draws with OpenGL. Where
 // the compositor draws the title bar itself, Qt's question has no use, so the
 // integration is pointed at a name that has no plugin; Qt says so in two warnings
-// of its own making, which are kept from the user (dropIntegrationNotice). On GNOME
+// of its own making, which are kept from the user (dropNotices). On GNOME
 // and Weston Qt 6.4 draws the title bar, and keeps the integration it needs for
 // that. Qt 6.8 loads the integration only for a window that draws with OpenGL, so
 // a build with it asks nothing; nor where the user named an integration, or where
@@ -194,7 +194,7 @@ StartUp::StartUp(int argc, char** argv, const CommandLine& commandLine)
 
 StartUp::~StartUp() {
   const QtMessageHandler installed = qInstallMessageHandler(_passOn);
-  if (installed != holdUntilStarted && installed != dropIntegrationNotice) {
+  if (installed != holdUntilStarted && installed != dropNotices) {
     qInstallMessageHandler(installed);  // one installed since, which is not ours to remove
   }
   current = nullptr;
@@ -203,9 +203,8 @@ StartUp::~StartUp() {
 void StartUp::applicationMade() {
   qInstallMessageHandler(_passOn);
   passOnHeld();
-  if (skipUnusedBufferIntegration(_waylandSocketHandedOver)) {
-    qInstallMessageHandler(dropIntegrationNotice);
-  }
+  _integrationSkipped = skipUnusedBufferIntegration(_waylandSocketHandedOver);
+  qInstallMessageHandler(dropNotices);
 }
 
 // While the window system starts, Qt's messages are held back: if it cannot start
@@ -243,18 +242,63 @@ void StartUp::passOnHeld() {
   }
 }
 
-// Passes on every message but the two with which Qt's Wayland client notes that the
-// integration named above has no plugin.
-void StartUp::dropIntegrationNotice(QtMsgType type, const QMessageLogContext& context,
-                                    const QString& text) {
-  const bool notice = type == QtWarningMsg && context.category != nullptr &&
-                      std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
-                      (text == QStringLiteral("Failed to load client buffer integration: \"%1\"")
-                                   .arg(QLatin1String(noBufferIntegration)) ||
-                       (current->_noticeBegun &&
-                        text.startsWith(QLatin1String("Available client buffer integrations:"))));
-  current->_noticeBegun = notice;
-  if (!notice) {
+namespace {
+
+// Qt 6.11's accessibility bridge warns each time that a client of the accessibility
+// bus asks the application for a bus of its own. libatspi, which Orca and every
+// other assistive technology on the desktop use, asks each application it meets for
+// one, to talk to it directly; an application with none refuses, and libatspi then
+// talks to it over the accessibility bus, as it does with an application that
+// answers with no address. Qt 6.4 and 6.8 refuse as 6.11 does, and say nothing.
+bool isBusAddressNotice(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  return type == QtWarningMsg && context.category != nullptr &&
+         std::strcmp(context.category, "qt.accessibility.atspi") == 0 &&
+         text == QLatin1String(R"(AtSpiAdaptor::applicationInterface does not implement )"
+                               R"("GetApplicationBusAddress" "/org/a11y/atspi/accessible/root")");
+}
+
+// Qt 6.11 registers the application with the desktop portal under its desktop
+// entry's name, once as it starts and once more as the portal's service appears,
+// and warns when the portal refuses. The portal refuses the second registration
+// where the first was made, or where the connection has already been known to it
+// by another call ("already associated"), and it refuses the name of a program that
+// is not installed, whose desktop entry it cannot find (a build tree's). After a
+// first registration the program stays registered; otherwise the portal knows it as
+// it knows any program of the desktop that has not registered. The page asks the
+// portal only for the desktop's settings, which it gives every program alike. Qt
+// 6.4 and 6.8 do not register.
+bool isPortalRegistrationNotice(QtMsgType type, const QMessageLogContext& context,
+                                const QString& text) {
+  if (type != QtWarningMsg || context.category == nullptr ||
+      std::strcmp(context.category, "qt.qpa.services") != 0) {
+    return false;
+  }
+  static constexpr QLatin1StringView refused(
+      R"(Failed to register with host portal QDBusError("org.freedesktop.portal.Error.Failed", )"
+      R"("Could not register app ID: )");
+  return text ==
+             refused + QLatin1String(R"(Connection already associated with an application ID"))") ||
+         text == refused + QStringLiteral("App info not found for '%1'\")")
+                               .arg(QGuiApplication::desktopFileName());
+}
+
+}  // namespace
+
+// Passes on every message but those that say nothing is wrong: the two with which
+// Qt's Wayland client notes that the integration named above has no plugin, when the
+// start-up named it, the accessibility bridge's refusal of a bus of its own, and the
+// portal's refusals of Qt's registration.
+void StartUp::dropNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const bool integrationNotice =
+      current->_integrationSkipped && type == QtWarningMsg && context.category != nullptr &&
+      std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+      (text == QStringLiteral("Failed to load client buffer integration: \"%1\"")
+                   .arg(QLatin1String(noBufferIntegration)) ||
+       (current->_noticeBegun &&
+        text.startsWith(QLatin1String("Available client buffer integrations:"))));
+  current->_noticeBegun = integrationNotice;
+  if (!integrationNotice && !isBusAddressNotice(type, context, text) &&
+      !isPortalRegistrationNotice(type, context, text)) {
     current->_passOn(type, context, text);
   }
 }

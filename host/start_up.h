@@ -24,7 +24,8 @@ class StartUp {
   ~StartUp();
 
   // The application exists: the messages that Qt held back go out as they came,
-  // each with its type and category, and later ones go out as usual.
+  // each with its type and category, and later ones go out as usual, but for a few
+  // of Qt's that say nothing is wrong (dropNotices).
   void applicationMade();
 
  private:
@@ -40,8 +41,7 @@ class StartUp {
 
   static void holdUntilStarted(QtMsgType type, const QMessageLogContext& context,
                                const QString& text);
-  static void dropIntegrationNotice(QtMsgType type, const QMessageLogContext& context,
-                                    const QString& text);
+  static void dropNotices(QtMsgType type, const QMessageLogContext& context, const QString& text);
   void passOnHeld();
   [[noreturn]] void noDisplay(const QString& detail) const;
 
@@ -53,6 +53,7 @@ class StartUp {
   QtMessageHandler _passOn = nullptr;
   std::vector<Message> _held;
   bool _waylandSocketHandedOver = false;
+  bool _integrationSkipped = false;
   bool _noticeBegun = false;
 };
 

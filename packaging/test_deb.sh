@@ -8,9 +8,13 @@
 # autopkgtest does. On CI (a fresh machine that is thrown away, as root) it also
 # installs the package with apt for real, runs that test on the installed
 # program, and removes the package again.
-# Usage: test_deb.sh
+# Usage: test_deb.sh [KEEP_DIR]
+#   KEEP_DIR: where the packages built here are kept, with what they were built from,
+#   for the reproducibility test (test_reproducible.sh) to compare with a build of
+#   its own.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+keep=${1:-}
 fail() { echo "FAIL: $*"; exit 1; }
 for tool in dpkg-buildpackage dh dpkg-deb readelf hardening-check lintian apt-get Xvfb xdotool \
             xprop import convert; do
@@ -33,6 +37,9 @@ dbgsym=$work/out/corvale-demo-dbgsym_${version}_$arch.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
 [ -f "$dbgsym" ] || fail "no debugging symbols package $(basename "$dbgsym"): $(ls "$work/out")"
 echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$dbgsym")"
+if [ -n "$keep" ]; then
+  "$source_dir/packaging/build_inputs.sh" keep "$keep" "$work/out" "${TZ:-UTC}"
+fi
 
 # --- what is inside ----------------------------------------------------------
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -4,9 +4,13 @@
 # different time zones, give the same files byte for byte. dpkg-buildpackage
 # takes the files' dates from debian/changelog (SOURCE_DATE_EPOCH) and maps the
 # build path out of the compiled code (dpkg-buildflags' fixfilepath).
-# Usage: test_reproducible.sh
+# Usage: test_reproducible.sh [KEPT_DIR]
+#   KEPT_DIR: where the package_deb test keeps the packages it built. When they were
+#   built from the same files with the same packages installed (build_inputs.sh),
+#   they are the first of the two builds, and only the second is made here.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+kept=${1:-}
 fail() { echo "FAIL: $*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,8 +26,20 @@ build() {
   (cd "$work/$name/out" && ls ./*.deb) >"$work/$name.list"
   echo "built in $work/$name/tmp at $(date -u +%H:%M:%S) UTC, TZ=$zone: $(tr '\n' ' ' <"$work/$name.list")"
 }
-build first UTC
-build second-with-a-longer-path America/Los_Angeles
+first_zone=UTC
+if [ -n "$kept" ] && [ -f "$kept/inputs" ] &&
+   cmp -s "$kept/inputs" <("$source_dir/packaging/build_inputs.sh" stamp); then
+  mkdir -p "$work/first/out"
+  cp "$kept"/*.deb "$work/first/out/"
+  (cd "$work/first/out" && ls ./*.deb) >"$work/first.list"
+  first_zone=$(cat "$kept/zone")
+  echo "built by the package_deb test from the same files with the same packages installed, $(cat "$kept/made"): $(tr '\n' ' ' <"$work/first.list")"
+else
+  build first "$first_zone"
+fi
+second_zone=America/Los_Angeles
+[ "$first_zone" != "$second_zone" ] || second_zone=Asia/Tokyo
+build second-with-a-longer-path "$second_zone"
 
 cmp -s "$work/first.list" "$work/second-with-a-longer-path.list" ||
   fail "the builds made different packages: $(cat "$work"/*.list)"

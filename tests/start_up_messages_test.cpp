@@ -3,9 +3,13 @@
 // with its type and category; a fatal message once the window system is up is
 // about something else than the display, and goes out as it is. Qt's fatal message
 // before any window system is up, which says that no window can be opened, is the
-// no_display test's, through the program.
+// no_display test's, through the program. Once the application exists, only a few
+// of Qt's notices that say nothing is wrong are kept back, each by its category and
+// words.
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
 #include <csignal>
 #include <vector>
@@ -47,6 +51,8 @@ class StartUpMessagesTest : public QObject {
  private slots:
   void heldMessagesComeOutAsTheyCame();
   void fatalMessageOnceTheWindowSystemIsUpGoesOutAsItIs();
+  void onlyNoticesThatSayNothingIsWrongAreKeptBack_data();
+  void onlyNoticesThatSayNothingIsWrongAreKeptBack();
 };
 
 void StartUpMessagesTest::heldMessagesComeOutAsTheyCame() {
@@ -96,6 +102,66 @@ void StartUpMessagesTest::fatalMessageOnceTheWindowSystemIsUpGoesOutAsItIs() {
   const qsizetype held = end.said.indexOf(QLatin1String("held first"));
   QVERIFY2(held >= 0 && end.said.indexOf(QLatin1String("something that is not the display")) > held,
            qPrintable(end.describe()));
+}
+
+void StartUpMessagesTest::onlyNoticesThatSayNothingIsWrongAreKeptBack_data() {
+  QTest::addColumn<QByteArray>("category");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("keptBack");
+  const QByteArray bridge = "qt.accessibility.atspi";
+  const QByteArray services = "qt.qpa.services";
+  const QByteArray elsewhere = "corvale.startuptest";
+  const QString busAddress = QStringLiteral(
+      R"(AtSpiAdaptor::applicationInterface does not implement "GetApplicationBusAddress" )"
+      R"("/org/a11y/atspi/accessible/root")");
+  const QString refused = QStringLiteral(
+      R"(Failed to register with host portal QDBusError("org.freedesktop.portal.Error.Failed", )"
+      R"("Could not register app ID: )");
+  const QString associated =
+      refused + QStringLiteral(R"(Connection already associated with an application ID"))");
+  QTest::newRow("no bus of the bridge's own") << bridge << busAddress << true;
+  QTest::newRow("another method the bridge lacks")
+      << bridge
+      << QString(busAddress)
+             .replace(QLatin1String("GetApplicationBusAddress"), QLatin1String("GetId"))
+      << false;
+  QTest::newRow("the bridge's words and more")
+      << bridge << busAddress + QStringLiteral(" and more") << false;
+  QTest::newRow("the bridge's words from elsewhere") << elsewhere << busAddress << false;
+  QTest::newRow("a second registration with the portal") << services << associated << true;
+  QTest::newRow("this program not installed")
+      << services << refused + QStringLiteral(R"(App info not found for 'org.corvale.Demo'"))")
+      << true;
+  QTest::newRow("another program not installed")
+      << services << refused + QStringLiteral(R"(App info not found for 'org.other.App'"))")
+      << false;
+  QTest::newRow("another refusal by the portal")
+      << services << refused + QStringLiteral(R"(Permission denied"))") << false;
+  QTest::newRow("the portal's words from elsewhere") << elsewhere << associated << false;
+}
+
+void StartUpMessagesTest::onlyNoticesThatSayNothingIsWrongAreKeptBack() {
+  QFETCH(QByteArray, category);
+  QFETCH(QString, text);
+  QFETCH(bool, keptBack);
+  const QString desktopFileName = QGuiApplication::desktopFileName();
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.corvale.Demo"));
+  const auto restore = qScopeGuard([&] { QGuiApplication::setDesktopFileName(desktopFileName); });
+  const QLoggingCategory from(category.constData());
+  received.clear();
+  const QtMessageHandler runners = qInstallMessageHandler(record);
+  {
+    host::StartUp startUp(makeStartUp());
+    startUp.applicationMade();
+    qCWarning(from).noquote() << text;
+    qCWarning(from).noquote() << text;  // as often as it comes
+    qInstallMessageHandler(runners);
+  }
+  const Received sent{QtWarningMsg, QString::fromLatin1(category), text};
+  QCOMPARE(received.size(), keptBack ? 0U : 2U);
+  for (const Received& message : received) {
+    QVERIFY2(message == sent, qPrintable(message.category + QLatin1String(": ") + message.text));
+  }
 }
 
 QTEST_MAIN(StartUpMessagesTest)
